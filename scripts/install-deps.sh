@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package Kolvane 3000 needs to build, run and test. Safe to run again.
+set -euo pipefail
+PACKAGES=(
+  build-essential cmake pkg-config git
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
+  libsdl2-dev libmpg123-dev libmp3lame-dev libjpeg62-turbo-dev libxrandr-dev libx11-dev
+  libgtest-dev googletest
+  xvfb xauth xfonts-base xdotool x11-utils xserver-xorg-video-dummy
+  clang libclang-rt-14-dev
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO="sudo"
+else
+  echo "These packages are missing and I cannot become root to install them:" >&2
+  echo "  ${missing[*]}" >&2
+  echo "Install them with: apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q || true
+if ! $SUDO apt-get install -y -q "${missing[@]}"; then
+  echo "apt-get could not install some of: ${missing[*]}" >&2
+  exit 1
+fi

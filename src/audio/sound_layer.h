@@ -1,0 +1,62 @@
+// src/audio/sound_layer.h: our own sound layer over SDL2 audio output and libmpg123 decoding.
+// It knows nothing of the game. 44100 Hz stereo output, 32 channels, self-managed samples
+// (16-bit signed mono), looping streams decoded incrementally, effect units run on the mixed
+// output in ascending priority, and a 512-bin spectrum of what is playing.
+// Handles: a sample, stream or unit handle of 0 means none; a channel handle of -1 means none.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t SOUND_MIX_RATE = 44100;
+constexpr int32_t SOUND_CHANNELS = 32;
+constexpr int32_t SOUND_ANY_CHANNEL = -1;
+constexpr int32_t SPECTRUM_BINS = 512;
+
+constexpr int32_t LOOP_OFF = 1;          // looping off: the current pass finishes, then it stops
+constexpr int32_t LOOP_BACK_AND_FORTH = 4;
+
+// Mixer types, fixing the effect-buffer format: 16-bit integers for 2, 3, 6, 7; 32-bit floats
+// (on the 16-bit scale) for 5; 32-bit integers for every other type.
+int32_t sound_mixer_type();
+// Layer version as a float (the game requires at least 3.75).
+float sound_layer_version();
+
+// Starts output at 44100 Hz stereo. with_device false: no device at all; mixed frames are
+// pulled by hand with sound_mix_frames (tests). Returns false when no device can be opened.
+bool sound_start(bool with_device = true);
+void sound_close();                              // releases every sample, stream and unit
+bool sound_started();
+// Mixes `frames` stereo frames into out (interleaved 16-bit), running units and the spectrum.
+// Only for the no-device mode; with a device the audio thread does this.
+void sound_mix_frames(int16_t* out, int32_t frames);
+
+void sound_set_sample_master_volume(int32_t volume);   // 0..255, scales sample channels
+
+int32_t sound_load_sample(const char* path);           // decoded once; 0 when missing or broken
+void sound_free_sample(int32_t sample);
+
+int32_t sound_open_stream(const char* path);           // loops from its start; 0 on failure
+int32_t sound_play_stream_paused(int32_t stream);      // any free channel, started paused
+void sound_stop_stream(int32_t stream);                // stops; stays open
+void sound_rewind_stream(int32_t stream);              // back to its first sample
+void sound_close_stream(int32_t stream);
+// The raw content of an ID3v2 frame (e.g. "TIT2") of the stream's file; false when absent or
+// damaged. The data stays owned by the layer while the stream is open.
+bool sound_find_tag_frame(int32_t stream, const char* name, const uint8_t** data, int32_t* length);
+
+// channel: SOUND_ANY_CHANNEL or a fixed channel (30, 31: a new start cuts the old sound off).
+int32_t sound_play_sample(int32_t channel, int32_t sample);   // started at once; the channel
+void sound_set_volume(int32_t channel, int32_t volume);       // 0..255
+void sound_set_frequency(int32_t channel, int32_t hz);        // playback rate of a sample
+void sound_set_loop_mode(int32_t channel, int32_t mode);      // LOOP_OFF or LOOP_BACK_AND_FORTH
+void sound_set_paused(int32_t channel, bool paused);
+bool sound_is_playing(int32_t channel);                       // true also while paused
+
+// Effect units. The callback reads `frames` stereo frames of the current buffer (the previous
+// unit's output, in the mixer type's format), writes them into its user buffer and returns it.
+using EffectCallback = void* (*)(void* unprocessed, void* current, int32_t frames, void* user);
+int32_t sound_effect_buffer_frames();                          // frames per effect-unit call
+int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer);
+void sound_set_unit_active(int32_t unit, bool active);
+
+// 512 magnitudes of the current output, lowest frequency first; valid once started.
+const float* sound_spectrum();
