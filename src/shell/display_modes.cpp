@@ -1,0 +1,44 @@
+// src/shell/display_modes.cpp: listing and switching full-screen modes over the platform layer.
+#include "shell/display_modes.h"
+
+#include <cstdlib>
+
+#include "frontend/settings.h"
+#include "shell/platform.h"
+
+ModeSize display_modes[MAX_DISPLAY_MODES];
+int32_t display_mode_count = 0;
+uint8_t piller_mode = 0;
+
+void build_display_modes() {
+    display_mode_count = 0;
+    for (int index = 0; index < MAX_DISPLAY_MODES; ++index) {
+        DisplayMode mode{};
+        if (!enumerate_display_mode(index, &mode)) break;
+        if (mode.bits_per_pixel != 24 && mode.bits_per_pixel != 32) continue;
+        bool known = false;
+        for (int32_t i = 0; i < display_mode_count; ++i)
+            known = known || (display_modes[i].width == mode.width && display_modes[i].height == mode.height);
+        if (!known && display_mode_count < MAX_DISPLAY_MODES)
+            display_modes[display_mode_count++] = ModeSize{mode.width, mode.height};
+    }
+}
+
+void set_fullscreen_mode(int32_t width, int32_t height) {
+    for (uint32_t depth : {32u, 24u}) {
+        for (int index = 0; index < MAX_DISPLAY_MODES; ++index) {
+            DisplayMode mode{};
+            if (!enumerate_display_mode(index, &mode)) break;
+            if (static_cast<int32_t>(mode.width) == width && static_cast<int32_t>(mode.height) == height &&
+                mode.bits_per_pixel == depth) {
+                switch_display_mode(mode);
+                return;
+            }
+        }
+    }
+    show_warning_box("glQORB", "Could not find Fullscreen Mode");
+    settings.fullscreen = 0;
+    std::exit(0);
+}
+
+void restore_display_mode() { restore_desktop_mode(); }
