@@ -2,6 +2,7 @@
 #include "shell/display_modes.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "frontend/settings.h"
 #include "shell/platform.h"
