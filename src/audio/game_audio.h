@@ -28,6 +28,10 @@ extern int32_t lowpass_unit, static_unit;
 extern std::atomic<float> static_level;
 extern std::atomic<int32_t> end_fade;
 
+// The scene's decaying spectrum peaks: start_audio clears them, the scene renderer updates them
+// once per drawn frame and several renderers read them. Defined here, below the renderers.
+extern float spectrum_peaks[512];
+
 void start_audio();            // every failure: message box, close, exit(0)
 void stop_audio();             // exit handler
 
