@@ -1,0 +1,4 @@
+// src/render/hud.cpp: the heads-up display.
+#include "render/hud.h"
+
+void draw_hud() {}
