@@ -1,0 +1,47 @@
+// src/game/game.h: what the rest of the program calls in the game core: the step, the start
+// of a game, the input callbacks of the playing and paused screens, and the pause menu's quit.
+// The rules themselves are declared at the end for the tests; nothing else should call them.
+#pragma once
+#include <cstdint>
+
+#include "game/game_state.h"
+
+// One step of the game: one millisecond of play. Run by the frame driver only while
+// screen_state is SCREEN_PLAYING; the driver clears action_flags after every step.
+void game_tick();
+
+// Starts a game: resets every field, deals three pieces from the shared generator, loads the
+// first level picture (through the seam below), stops the intro music and asks for track 1.
+// The menu calls it before the playing screen's callbacks are installed.
+void new_game();
+
+// Input callbacks of the playing and paused screens (the shell installs them with GLUT).
+void game_keyboard(unsigned char key, int x, int y);
+void game_special(int key, int x, int y);
+void game_joystick(unsigned int buttons, int x, int y, int z);   // axes -1000..1000
+
+// The pause menu's " Quit": stops the game music and goes to the score table.
+void quit_to_scores();
+
+// The game's one need of OpenGL: the level picture (graphics' load_level_image). The shell
+// connects it at start-up; when null, as in tests, the picture is not loaded.
+extern void (*load_level_image_hook)(int32_t level);
+
+// ---- the rules, in the order game_tick runs them (exposed for tests) ----------------------
+void falling_piece_step();          // scan line first, crowding and rescue trigger last
+void scan_line_step();
+void spawn_next_piece();
+void turn_grid_left(int32_t grid[4][4], int32_t shape);
+void turn_grid_right(int32_t grid[4][4], int32_t shape);
+void ball_step();
+void ball_mode_changes();           // turn-over countdown, start and end of ball play
+void driller_step();
+void driller_mode_changes();        // start, then end of driller play
+int32_t clear_lines_step();         // lines cleared in this step
+bool level_progress(int32_t lines); // true when the game was completed (the step ends)
+void end_fade_step();
+// Removes the connected area of `colour` from (row, column), rows 0..19; each cell is worth
+// trunc(chain * 1.1) times level, the chain growing over the whole area.
+void drill_fill(int32_t row, int32_t column, int32_t colour, int32_t& chain, int32_t& count);
+// Whether a binding holds for a joystick poll.
+bool joy_binding_holds(uint32_t binding, unsigned int buttons, int x, int y, int z);
