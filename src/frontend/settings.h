@@ -1,6 +1,7 @@
 // src/frontend/settings.h: the settings record and the score table, and their two files.
 // Loaded once at start-up; settings written at exit, the score table after each name entry.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t ACTION_COUNT = 6;
@@ -35,3 +36,25 @@ extern uint32_t levels_unlocked;     // 40, 60 or 80; rebuilt from the table at 
 void load_settings_and_scores();
 void save_settings();                // exit handler
 void save_score_table();
+
+// --- the pieces of the two files, for the loader and its tests ---------------------------------
+
+// Level values the game writes for a finished game of 40, 60 or 80 levels.
+constexpr int32_t FINISHED_40 = 65533;
+constexpr int32_t FINISHED_60 = 65534;
+constexpr int32_t FINISHED_80 = 65535;
+
+constexpr const char* SETTINGS_FILE_NAME = "Kolvane3000.cfg";
+constexpr const char* SCORE_FILE_NAME = "Kolvane3000.hi";
+constexpr size_t SCORE_FILE_BYTES = sizeof(ScoreEntry) * SCORE_TABLE_SIZE;   // 120
+
+// The multiplier of the chained XOR that hides the score file from casual editing.
+constexpr uint32_t SCORE_SCRAMBLE_K = 0x5B;
+
+// Scramble before writing / unscramble after reading, in place; each undoes the other.
+void scramble_score_bytes(uint8_t* bytes, size_t count);
+void unscramble_score_bytes(uint8_t* bytes, size_t count);
+
+void set_default_settings();         // desktop size (1024 x 768 without a display), full screen
+void set_default_score_table();
+void derive_levels_unlocked();       // from score_table: 65533 opens 60 levels, 65534/65535 80
