@@ -1,0 +1,21 @@
+// src/frontend/score_screen.h: the score-table screen: the ten best results, with the last
+// game's result shown in its place while its name is typed.
+#pragma once
+#include <cstdint>
+
+// The four GLUT callbacks of SCREEN_SCORES.
+void scores_display();
+void scores_keyboard(unsigned char key, int x, int y);
+void scores_special(int key, int x, int y);
+void scores_joystick(unsigned int buttons, int x, int y, int z);
+
+// ---- the pieces of the screen, exposed for tests ------------------------------------------
+constexpr int32_t NO_PLACE = -1;
+// Name entry runs exactly while score beats the tenth entry.
+bool name_entry_active();
+// The first place whose score the result beats (an equal score goes below), or NO_PLACE.
+int32_t insertion_place();
+// Text of table row 0..9 as shown at screen time `time` (17 characters, 18 with the star).
+void score_row_text(int32_t row, uint32_t time, char out[19]);
+// One millisecond of the falling pieces behind the table.
+void advance_piece_rain();
