@@ -1,10 +1,138 @@
-// src/gfx/intro.cpp: the intro screen (being written).
+// src/gfx/intro.cpp: the intro screen: two pictures of about ten seconds each, faded in and out,
+// the first with two lines of text sliding in beneath it; the intro track starts one second in.
 #include "gfx/intro.h"
+
+#include <GL/freeglut.h>
+#include <cmath>
+
+#include "audio/game_audio.h"
+#include "audio/sound_layer.h"
+#include "gfx/text.h"
+#include "gfx/textures.h"
+#include "shell/screen_state.h"
 
 uint32_t intro_phase = 0;
 uint32_t intro_counter = 0;
-void intro_display() {}
-void intro_keys(unsigned char, int, int) {}
-void intro_keys(int, int, int) {}
-void intro_special(int, int, int) {}
-void intro_joystick(unsigned, int, int, int) {}
+
+namespace {
+
+constexpr uint32_t INTRO_MUSIC_START = 999;   // counter value at which the paused track starts
+constexpr uint32_t INTRO_FADE_START = 1000;
+constexpr double PI = 3.14159265358979323846;
+
+// Brightness of the picture: black for the first second, a two-second fade in, full, then a
+// two-second fade out over the end of the phase.
+float picture_brightness(uint32_t counter) {
+    if (counter < 3000) return static_cast<float>(counter - INTRO_FADE_START) / 2000.0f;
+    if (counter <= 8000) return 1.0f;
+    return static_cast<float>(static_cast<int32_t>(10000 - counter)) / 2000.0f;
+}
+
+// How far the two lines of text stand apart: they slide in during the fade in and apart
+// during the fade out.
+float text_spread(uint32_t counter) {
+    if (counter < 3000) return static_cast<float>(std::sin(counter * PI / 3000.0));
+    if (counter <= 8000) return 0.0f;
+    return static_cast<float>(std::sin((11000.0 - counter) * PI / 3000.0));
+}
+
+void draw_picture(const ImageTexture& image, uint32_t phase, float brightness) {
+    const float s = static_cast<float>(image.width) / static_cast<float>(image.tex_width);
+    const float t = static_cast<float>(image.height) / static_cast<float>(image.tex_height);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image.texture));
+    // The texture holds a quarter of the picture's brightness; four additive passes restore it.
+    for (int pass = 0; pass < 4; ++pass) {
+        glLoadIdentity();
+        if (phase == 1) {
+            glTranslatef(0.5f, 0.5f, 0.0f);
+            glScalef(0.41665626f, 0.625f, 1.0f);
+        } else {
+            glTranslatef(0.5f, 0.55f, 0.0f);
+            glScalef(0.466655f, 0.3f, 1.0f);
+        }
+        glColor4f(brightness, brightness, brightness, 1.0f);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, t); glVertex2f(-0.5f, -0.5f);
+        glTexCoord2f(0.0f, 0.0f); glVertex2f(-0.5f, 0.5f);
+        glTexCoord2f(s, 0.0f); glVertex2f(0.5f, 0.5f);
+        glTexCoord2f(s, t); glVertex2f(0.5f, -0.5f);
+        glEnd();
+    }
+}
+
+// A key or button counts only once the current picture has shown for three seconds.
+void skip_picture() {
+    if (intro_phase > 1 || intro_counter < INTRO_SKIP_MS) return;
+    intro_counter = 0;
+    ++intro_phase;
+    if (intro_phase == 2) change_screen(SCREEN_MENU);   // a skip restarts the menu's clock
+}
+
+}  // namespace
+
+void intro_display() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    update_screen_clock();
+    keep_music_playing(intro_stream, intro_channel);
+
+    // One iteration per elapsed millisecond; after a stall all of them run here, and the
+    // intro may end within this call.
+    for (uint32_t steps = screen_time - prev_screen_time; steps > 0; --steps) {
+        if (joy_poll_steps + 1 > 35) {
+            joy_poll_steps = 0;
+            glutForceJoystickFunc();
+            if (screen_state != SCREEN_INTRO) return;
+        } else {
+            ++joy_poll_steps;
+            if (screen_state == SCREEN_MENU) return;
+        }
+        if (intro_phase == 0 && intro_counter == INTRO_MUSIC_START) sound_set_paused(intro_channel, false);
+        if (intro_counter <= INTRO_PHASE_MS) {
+            ++intro_counter;
+        } else {
+            intro_counter = 0;
+            ++intro_phase;
+            // Ending by itself, the intro hands its running clock on to the menu.
+            if (intro_phase == 2) change_screen_keep_clock(SCREEN_MENU);
+        }
+        if (screen_state != SCREEN_INTRO) return;
+    }
+    if (intro_phase > 1) return;
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    glDisable(GL_LIGHTING);
+
+    if (intro_counter > INTRO_FADE_START)
+        draw_picture(intro_images[intro_phase], intro_phase, picture_brightness(intro_counter));
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+
+    if (intro_phase == 0 && intro_counter > INTRO_FADE_START) {
+        glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
+        glColor3f(0.3f, 0.3f, 0.5f);
+        const float k = text_spread(intro_counter);
+        draw_text("20 hours of", true, false, 0.219f + k, 0.3f, 0.0075f, 0.0075f);
+        draw_text("glass music", true, false, 0.219f - k, 0.225f, 0.0075f, 0.0075f);
+    }
+
+    glEnable(GL_LIGHTING);
+    glutSwapBuffers();
+}
+
+void intro_keys(unsigned char, int, int) { skip_picture(); }
+void intro_keys(int, int, int) { skip_picture(); }
+void intro_special(int, int, int) { skip_picture(); }
+
+void intro_joystick(unsigned buttons, int, int, int) {
+    if (buttons != 0) skip_picture();
+}
