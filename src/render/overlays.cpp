@@ -1,7 +1,178 @@
-// src/render/overlays.cpp: the turn-over flash, pause panel, end-of-game panel and level noise.
+// src/render/overlays.cpp: what the frame driver draws over everything else on the playing
+// screen: the bluish flash while the board turns over, the pause panel, the end-of-game panel
+// (game over, or congratulations with the bonus) and the noise screen after a level change.
+// The stippled texts use the pattern that the interference layer set earlier in the frame.
 #include "render/overlays.h"
 
-void draw_flip_flash() {}
-void draw_pause_overlay() {}
-void draw_game_over_overlay() {}
-void draw_level_change_noise() {}
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "game/game_state.h"
+#include "gfx/text.h"
+#include "render/board_renderer.h"
+#include "render/render_local.h"
+#include "shell/random.h"
+#include "shell/screen_state.h"
+
+namespace {
+
+void band_quad(float y0, float y1) {
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex2f(0.0f, y0);
+    glVertex2f(0.0f, y1);
+    glVertex2f(1.0f, y1);
+    glVertex2f(1.0f, y0);
+    glEnd();
+}
+
+struct EndTexts {
+    const char* first;
+    const char* second;
+    const char* bonus;          // the completion bonus the level logic books; null after a loss
+    float second_row_pitch;
+};
+
+EndTexts end_texts(uint32_t shown_level) {
+    if (shown_level == LEVEL_MARKER_40) return {" CONGRATULATIONS", "NOW TRY 60 LEVELS", "10000000", 0.00675f};
+    if (shown_level == LEVEL_MARKER_60) return {" CONGRATULATIONS", "NOW TRY 80 LEVELS", "25000000", 0.00675f};
+    if (shown_level >= LEVEL_MARKER_80) return {" CONGRATULATIONS", "KOLVANE MASTER !!", "50000000", 0.02f};
+    return {" GAME", " OVER", nullptr, 0.02f};
+}
+
+}  // namespace
+
+// Strongest while the board stands edge-on, gone when it rests.
+void draw_flip_flash() {
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    const float a = 1.0f - std::fabs(std::cos(static_cast<float>(board_flip) * RENDER_PI / 1000.0f));
+    set_diffuse(0.25f, 0.25f, 0.5f, a);
+    const float no_ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, no_ambient);
+    glColor4f(1.0f, 1.0f, 1.0f, a);
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex3f(1.0f, 1.0f, 1.0f);
+    glVertex3f(-1.0f, 1.0f, 1.0f);
+    glVertex3f(-1.0f, -1.0f, 1.0f);
+    glVertex3f(1.0f, -1.0f, 1.0f);
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, LIGHT_AMBIENT);
+}
+
+void draw_pause_overlay() {
+    // The band across the middle of the screen darkens to about a fifth.
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
+    set_diffuse(0.1f, 0.1f, 0.1f, 0.1f);
+    glLoadIdentity();
+    band_quad(0.2f, 0.85f);
+
+    // The big red words come out dithered.
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_STIPPLE);
+    set_diffuse(0.75f, 0.1f, 0.1f, 1.0f);
+    draw_text(" GAME", false, false, 0.11f, 0.7f, 0.02f, 0.02f);
+    draw_text("PAUSED", false, false, 0.11f, 0.5f, 0.02f, 0.02f);
+    glDisable(GL_POLYGON_STIPPLE);
+
+    // The selected item pulses and ripples.
+    glEnable(GL_TEXTURE_2D);
+    bind_slot(0);
+    const char* items[2] = {"Resume", " Quit"};
+    const float rows[2] = {0.325f, 0.225f};
+    for (int item = 0; item < 2; ++item) {
+        const bool selected = item == pause_selection;
+        if (selected) {
+            const float p = 0.25f + 0.75f * std::fabs(std::sin(0.0025f * screen_time_f));
+            set_text_material(p, p, p, 1.0f);
+        } else {
+            set_text_material(0.5f, 0.5f, 0.3f, 1.0f);
+        }
+        draw_text(items[item], selected, false, 0.355f, rows[item], 0.0075f, 0.0075f);
+    }
+}
+
+void draw_game_over_overlay() {
+    const int32_t t = end_fade.load(std::memory_order_relaxed);
+    const float ft = static_cast<float>(t);
+    // Over the ten seconds the picture fades towards a near-black blue.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    const float fade = 0.0001f * ft;
+    set_diffuse(0.05f, 0.05f, 0.06666f, fade * fade);
+    glLoadIdentity();
+    band_quad(0.0f, 1.0f);
+
+    // Bounces five times with a shrinking height and settles as the fade ends.
+    const float b = fade * fade * fade * fade * std::fabs(std::sin(ft * RENDER_PI / 2000.0f));
+    glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
+    set_diffuse(0.1f, 0.1f, 0.1f, 0.1f);
+    band_quad(0.37f + b, 0.75f + b);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_STIPPLE);
+    set_text_material(0.75f, 0.1f, 0.1f, 1.0f);
+
+    const EndTexts texts = end_texts(level);
+    if (texts.bonus != nullptr) {
+        draw_text(texts.first, false, false, 0.11f, 0.6f + b, 0.00675f, 0.02f);
+        draw_text(texts.second, false, false, 0.11f, 0.4f + b, 0.00675f, texts.second_row_pitch);
+        // The bonus line does not bounce; it ripples.
+        set_diffuse(0.9f, 0.9f, 0.9f, 1.0f);
+        draw_text(texts.bonus, true, false, 0.28f, 0.5f, 0.008f, 0.01f);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+    } else {
+        draw_text(texts.first, false, false, 0.11f, 0.6f + b, 0.02f, 0.02f);
+        draw_text(texts.second, false, false, 0.11f, 0.4f + b, 0.02f, 0.02f);
+    }
+    glDisable(GL_POLYGON_STIPPLE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+// Jumping white noise at the level change that clears over one and a half seconds.
+void draw_level_change_noise() {
+    const float t = static_cast<float>(level_freeze);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bind_slot(TEXTURE_SLOT_SPECKLE);
+    set_diffuse(1.0f, 1.0f, 1.0f, 1.0f);
+    glLoadIdentity();
+    const float n = static_cast<float>(next_random());
+    const float s = 0.13f * n - std::floor(0.13f * n);
+    glColor4f(1.0f, 1.0f, 1.0f, std::pow(std::fmax(0.0f, std::sin(t * RENDER_PI / 3000.0f)), 0.25f));
+    glBegin(GL_QUADS);
+    glTexCoord2f(s, 0.0f); glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(s, 1.0f); glVertex2f(0.0f, 1.0f);
+    glTexCoord2f(s + 1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(s + 1.0f, 0.0f); glVertex2f(1.0f, 0.0f);
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}

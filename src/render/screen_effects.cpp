@@ -1,7 +1,261 @@
-// src/render/screen_effects.cpp: score particles, interference layers and screen feedback.
+// src/render/screen_effects.cpp: the layers that give the playing screen its restless, analogue
+// look: the score pop-ups' digit particles, the interference (stippled scan-line bands, a scrolling
+// speckle layer and the level-tinted cloud layer that this file keeps changing) and the screen
+// feedback that draws the finished frame back over itself, rippled or torn.
 #include "render/screen_effects.h"
 
-void draw_score_particles() {}
-void draw_interference() {}
-void update_cloud_texture() {}
-void draw_screen_feedback() {}
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "audio/game_audio.h"
+#include "frontend/settings.h"
+#include "game/game_state.h"
+#include "render/render_local.h"
+#include "shell/random.h"
+#include "shell/screen_state.h"
+
+namespace {
+
+// The last stipple pattern of every frame; the pause and end-of-game texts draw with it.
+uint8_t interference_stipple[1024];
+
+constexpr int FEEDBACK_ROWS = 256;
+constexpr int FEEDBACK_COLUMNS = 10;
+
+float fraction(float v) { return v - std::floor(v); }
+
+void full_screen_quad(float s) {
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glTexCoord2f(s, 0.0f); glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(s, 1.0f); glVertex2f(0.0f, 1.0f);
+    glTexCoord2f(s + 1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(s + 1.0f, 0.0f); glVertex2f(1.0f, 0.0f);
+    glEnd();
+}
+
+// A 3 x 3 block of squares, sent centre, right, left, top, bottom, top right, bottom right,
+// top left, bottom left.
+constexpr float PARTICLE_OFFSETS[9][2] = {
+    {0.0f, 0.0f},          {0.006975f, 0.0f},        {-0.006975f, 0.0f},
+    {0.0f, 0.006975f},     {0.0f, -0.006975f},       {0.006975f, 0.006975f},
+    {0.006975f, -0.006975f}, {-0.006975f, 0.006975f}, {-0.006975f, -0.006975f},
+};
+
+}  // namespace
+
+// Each particle hardly moves for the first half of its life, then swings out sideways and races
+// into the score display while it fades.
+void draw_score_particles() {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
+    constexpr float HALF = 0.00225f;
+    for (const ScoreParticle& particle : particles) {
+        if (particle.age >= particle.life) continue;
+        const float u = static_cast<float>(particle.age) / static_cast<float>(particle.life);
+        const float u2 = u * u;
+        const float f = u2 * u2;
+        glLoadIdentity();
+        glTranslatef((particle.x - 0.125f * std::sin(2.0f * RENDER_PI * f)) * (1.0f - f) + 0.225f * f,
+                     particle.y * (1.0f - f) + 0.95f * f, 0.0f);
+        glColor4f(0.15f, 0.15f, 0.2f, 1.0f - f);
+        glBegin(GL_QUADS);
+        for (const auto& o : PARTICLE_OFFSETS) {
+            glVertex3f(o[0] + HALF, o[1] + HALF, HALF);
+            glVertex3f(o[0] - HALF, o[1] + HALF, HALF);
+            glVertex3f(o[0] - HALF, o[1] - HALF, HALF);
+            glVertex3f(o[0] + HALF, o[1] - HALF, HALF);
+        }
+        glEnd();
+    }
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+// in:  cloud_pixels as left by the previous frame; one draw from the shared generator per pixel,
+//      rows 0..255, columns 0..255 in order
+// out: about one pixel in eight averaged with the noise grey of this moment; the fourth byte of
+//      each changed pixel cleared; the whole texture re-uploaded into the cloud slot
+void update_cloud_texture() {
+    bind_slot(TEXTURE_SLOT_CLOUD);
+    const float z = 0.00023f * screen_time_f;
+    for (int r = 0; r < CLOUD_SIZE; ++r) {
+        const float y = (static_cast<float>(r) - 106.66666f) * 0.005f;
+        for (int c = 0; c < CLOUD_SIZE; ++c) {
+            if (next_random() >= 4096) continue;
+            const float v = cloud_noise((static_cast<float>(c) + 144.0f) * 0.00125f, y, z);
+            const int q = static_cast<int>(128.0f * v);
+            uint8_t* pixel = &cloud_pixels[(r * CLOUD_SIZE + c) * 4];
+            for (int b = 0; b < 3; ++b)
+                pixel[b] = static_cast<uint8_t>(((pixel[b] & 0xFE) + (q & 0xFE)) / 2);
+            pixel[3] = 0;
+        }
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, CLOUD_SIZE, CLOUD_SIZE, GL_BGRA, GL_UNSIGNED_BYTE, cloud_pixels);
+}
+
+void draw_interference() {
+    const float t = screen_time_f;
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
+    const float band_alpha =
+        std::pow(std::fabs(0.25f * std::cos(0.0012f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.00023f * t)), 10.0f);
+    text_material[3] = band_alpha;
+
+    // At most every other pixel of a row passes.
+    for (uint8_t& byte : interference_stipple) byte = static_cast<uint8_t>(next_random() & 85);
+    glPolygonStipple(interference_stipple);
+    glEnable(GL_POLYGON_STIPPLE);
+
+    const float a = 0.015f * static_cast<float>(next_random()) / 32767.0f;
+    const float b = 0.015f * static_cast<float>(next_random()) / 32767.0f;
+    // The bands cross the screen upwards once every 50 seconds.
+    const float m = std::fmod(0.0004f * t, 20.0f) - 0.5f;
+    for (int k = 0; k < 10; ++k) {
+        const float g = 0.75f - 0.05f * static_cast<float>(k);
+        set_text_material(g, g, g, band_alpha);
+        const float h = 0.0025f * static_cast<float>(k);
+        glBegin(GL_QUADS);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        glVertex2f(0.0f, m + a + h);
+        glVertex2f(0.0f, m + a + h + 0.0025f);
+        glVertex2f(1.0f, m + a + h + 0.0025f);
+        glVertex2f(1.0f, m + a + h);
+        glVertex2f(0.0f, m + b - h);
+        glVertex2f(0.0f, m + b - h - 0.0025f);
+        glVertex2f(1.0f, m + b - h - 0.0025f);
+        glVertex2f(1.0f, m + b - h);
+        glEnd();
+    }
+
+    // A speckle layer that scrolls sideways fast modulates the picture.
+    glDisable(GL_POLYGON_STIPPLE);
+    glEnable(GL_TEXTURE_2D);
+    bind_slot(TEXTURE_SLOT_SPECKLE);
+    glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
+    const float speckle = 0.25f * std::cos(0.002f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.0003f * t);
+    set_text_material(0.875f, 0.875f, 0.875f, speckle * speckle);
+    full_screen_quad(fraction(0.13f * t));
+
+    update_cloud_texture();
+
+    // The cloud is added in a colour that changes every five levels, over a picture kept at two
+    // thirds or more; ten times darker while paused.
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    const float tint = static_cast<float>(level / 5);
+    const float dim = screen_state == SCREEN_PAUSED ? 0.1f : 1.0f;
+    set_text_material(dim * std::fabs(std::sin(tint)), dim * std::fabs(std::sin(0.75f * tint + 100.0f)),
+                      dim * std::fabs(std::sin(0.666f * tint + 300.0f)),
+                      0.666f + 0.333f * std::fabs(0.25f * std::cos(0.00013f * t) + 0.75f * std::sin(0.0003f * t)));
+    full_screen_quad(0.0f);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+void draw_screen_feedback() {
+    const float t = screen_time_f;
+    // Copy the lower left of the frame; never more than the copy texture holds.
+    const int32_t w = std::min({max_texture_size, settings.window_width, static_cast<int32_t>(screen_copy_width)});
+    const int32_t h = std::min({max_texture_size, settings.window_height, static_cast<int32_t>(screen_copy_height)});
+    if (screen_copy_texture == 0 || w <= 0 || h <= 0) return;
+    glBindTexture(GL_TEXTURE_2D, screen_copy_texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    // Texture coordinates of the window's far edges; above 1 they repeat the copy.
+    const float su = static_cast<float>(settings.window_width) / static_cast<float>(screen_copy_width);
+    const float sv = static_cast<float>(settings.window_height) / static_cast<float>(screen_copy_height);
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
+    const float g = std::fmax(0.0f, 0.8f * std::sin((t - 4400.0f) * 0.0005416539f) + 0.2f * std::sin(0.0023f * t));
+    set_text_material(1.0f, 1.0f, 1.0f, 1.0f - g * g * g);
+
+    // Drawn 0.5 % larger about the centre, so repeated frames stream outwards.
+    glLoadIdentity();
+    glTranslatef(0.5f, 0.5f, 0.0f);
+    glScalef(1.005f, 1.005f, 1.0f);
+    glTranslatef(-0.5f, -0.5f, 0.0f);
+
+    const int32_t ripple = effect_timer;
+    float column_s[FEEDBACK_COLUMNS + 1];
+    for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) column_s[i] = 0.1f * static_cast<float>(i) * su;
+
+    if (ripple != 0) {
+        // The picture swims in slow waves that swell and die away over the 15 seconds.
+        const float p = std::sin(static_cast<float>(ripple) * RENDER_PI / 15000.0f);
+        const float row_rate = 0.05f + 0.02f * std::sin(0.00009f * t);
+        const float column_rate = 0.7f + 0.1f * std::sin(0.00007f * t);
+        float column_a[FEEDBACK_COLUMNS + 1];
+        float column_b[FEEDBACK_COLUMNS + 1];
+        for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
+            const float fi = static_cast<float>(i);
+            column_a[i] = std::sin(0.3141593f * fi) * 0.2f * p;
+            column_b[i] = 0.25f * std::sin(0.0014f * t + column_rate * fi) * p;
+        }
+        for (int j = 0; j < FEEDBACK_ROWS; ++j) {
+            const float fj = static_cast<float>(j);
+            const float y0 = fj / 256.0f, y1 = (fj + 1.0f) / 256.0f;
+            const float t0 = sv * fj / 256.0f, t1 = sv * (fj + 1.0f) / 256.0f;
+            const float row_a = std::sin(0.0024f * t + row_rate * fj);
+            const float row_b = std::sin(RENDER_PI * fj / 256.0f);
+            glBegin(GL_QUAD_STRIP);
+            for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
+                const float x = 0.1f * static_cast<float>(i);
+                const float A = column_a[i] * row_a;
+                const float B = column_b[i] * row_b;
+                const float s = column_s[i] * (1.0f + A) - 0.2f * A;
+                glTexCoord2f(s, (1.0f + B) * t0 - 0.125f * B);
+                glVertex2f(x, y0);
+                glTexCoord2f(s, (1.0f + B) * t1 - 0.125f * B);
+                glVertex2f(x, y1);
+            }
+            glEnd();
+        }
+    } else {
+        // A band of 32 rows of horizontal tearing runs down the screen every 2.56 seconds during
+        // the first 2.56 seconds of every 20.48; stray tears flicker at random otherwise.
+        const bool band_running = std::fmod(0.1f * t, 2048.0f) < 256.0f;
+        const float band = std::fmod(0.1f * t, 256.0f);
+        for (int j = 0; j < FEEDBACK_ROWS; ++j) {
+            const float fj = static_cast<float>(j);
+            const float y0 = fj / 256.0f, y1 = (fj + 1.0f) / 256.0f;
+            const float t0 = sv * fj / 256.0f, t1 = sv * (fj + 1.0f) / 256.0f;
+            glBegin(GL_QUAD_STRIP);
+            for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
+                float o = 0.0f;
+                if (band_running || next_random() < 512) {
+                    const float d = std::fabs((256.0f - fj) - band);
+                    if (d < 16.0f)
+                        o = (0.05f * static_cast<float>(next_random()) / 32767.0f - 0.025f) * (1.0f - d / 16.0f);
+                }
+                const float fi = static_cast<float>(i);
+                const float p0 = t + 200.0f * fj * fi;
+                const float p1 = t + 200.0f * (fj + 1.0f) * fi;
+                const float x = 0.1f * fi;
+                glTexCoord2f(column_s[i] + 0.00125f * std::sin(0.001f * p0) + o, t0 + 0.00125f * std::cos(0.0024f * p0));
+                glVertex2f(x, y0);
+                glTexCoord2f(column_s[i] + 0.00125f * std::sin(0.001f * p1) + o, t1 + 0.00125f * std::cos(0.0024f * p1));
+                glVertex2f(x, y1);
+            }
+            glEnd();
+        }
+    }
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}

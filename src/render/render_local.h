@@ -1,0 +1,41 @@
+// src/render/render_local.h: what the files of the renderer share and nothing outside includes.
+#pragma once
+#include <GL/gl.h>
+
+#include "gfx/meshes.h"
+#include "gfx/textures.h"
+
+constexpr float RENDER_PI = 3.14159265358979f;
+
+// Fills text_material and makes it the diffuse material of front and back faces.
+inline void set_text_material(float red, float green, float blue, float alpha) {
+    text_material[0] = red;
+    text_material[1] = green;
+    text_material[2] = blue;
+    text_material[3] = alpha;
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+}
+
+// A diffuse material that leaves text_material as it is.
+inline void set_diffuse(float red, float green, float blue, float alpha) {
+    const float colour[4] = {red, green, blue, alpha};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+}
+
+inline void bind_slot(int slot) {
+    glBindTexture(GL_TEXTURE_2D, procedural_textures[slot]);
+}
+
+// A picture texture's name, or 0 (no texture) when the picture is missing.
+inline GLuint picture_name(const ImageTexture& image) {
+    return image.texture < 0 ? 0u : static_cast<GLuint>(image.texture);
+}
+
+// How far a picture reaches into its power-of-two texture (0 when there is no texture).
+inline float picture_extent(uint32_t size, uint32_t tex_size) {
+    return tex_size == 0 ? 0.0f : static_cast<float>(size) / static_cast<float>(tex_size);
+}
+
+// The second half of draw_board: the falling piece, previews, ball play and driller play.
+// Runs with the board transform loaded, as the cells left it.
+void draw_board_pieces();
