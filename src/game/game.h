@@ -45,3 +45,12 @@ void end_fade_step();
 void drill_fill(int32_t row, int32_t column, int32_t colour, int32_t& chain, int32_t& count);
 // Whether a binding holds for a joystick poll.
 bool joy_binding_holds(uint32_t binding, unsigned int buttons, int x, int y, int z);
+
+// Every sound request the game makes, reported as it is made (null in the program; tests
+// install it to hear what the rules ask for). `value`: the sample or family, the frequency in
+// Hz, the loop mode, 1/0 for an effect unit on/off, the track number, the music volume.
+enum GameSoundKind : int32_t {
+    CUE_SAMPLE, CUE_VARIANT, CUE_FREQUENCY, CUE_LOOP_MODE, CUE_LOWPASS, CUE_STATIC, CUE_TRACK,
+    CUE_MUSIC_VOLUME
+};
+extern void (*game_sound_observer)(GameSoundKind kind, int32_t value);
