@@ -32,10 +32,20 @@ extern std::atomic<int32_t> end_fade;
 // once per drawn frame and several renderers read them. Defined here, below the renderers.
 extern float spectrum_peaks[512];
 
+// Tests set this false before start_audio so the layer runs without a device (frames are
+// then pulled with sound_mix_frames); the program keeps it true.
+extern bool audio_use_device;
+// The mixer type the two effect callbacks take their buffer format from; start_audio sets it
+// from the layer (tests may set it to try the other formats).
+extern int32_t audio_mixer_type;
+
 void start_audio();            // every failure: message box, close, exit(0)
 void stop_audio();             // exit handler
 
-void change_track(int32_t n);  // n = 1..20 as asked by the level logic; mapped by music_choice
+// n = 1..20 as asked by the level logic; mapped by music_choice. With the layer not started
+// (tests of the game core) it only closes the old track and opens nothing.
+void change_track(int32_t n);
+extern int32_t music_track;    // playlist slot of music_stream after the mapping; 0 when none
 void keep_music_playing(int32_t stream, int32_t& channel);
 // Text of an ID3v2 frame ("TIT2", "TPE1", "COMM") of the current game track, decoded to 8-bit;
 // false when there is none. out gets at most out_size - 1 characters and a terminating zero.
@@ -56,7 +66,8 @@ enum NamedSample : int32_t {
 constexpr int32_t BLOCKED_CHANNEL = 31;
 constexpr int32_t SE30_CHANNEL = 30;
 
-void load_sample_set(int32_t n);                 // a missing required file is fatal
+void load_sample_set(int32_t n);                 // a missing required file is fatal (does
+                                                 // nothing while the layer is not started)
 int32_t play_sample(NamedSample sample);         // on its channel (blocked: 31, se30: 30, else any)
 int32_t play_variant(SampleFamily family);       // draws one value from the shared generator
 extern int32_t variant_count[4];                 // sfx, rot, quadro, line counts, 1..10
@@ -74,3 +85,5 @@ extern float lowpass_coefficients[9];
 void* lowpass_callback(void* unprocessed, void* current, int32_t frames, void* user);
 void* static_callback(void* unprocessed, void* current, int32_t frames, void* user);
 extern int32_t dsp_frame_bytes;
+extern float lowpass_history[4];           // h1, h2 of section 1, then of section 2
+extern uint32_t static_random_state;       // the static unit's own generator; starts at 1

@@ -1,31 +1,703 @@
-// src/audio/sound_layer.cpp: the sound layer (first cut: links, plays nothing).
+// src/audio/sound_layer.cpp: the sound layer: SDL2 output at 44100 Hz stereo, a mixer of 32
+// channels, samples decoded once with libmpg123, streams decoded as they play and looping
+// without a gap, effect units on the mixed output, and the spectrum of what is heard.
+//
+// Threads: the main thread calls every function here; with a device, SDL's audio thread runs
+// the mixer. Starting, stopping and freeing take the device lock for a few assignments only;
+// volume, frequency, loop mode, pause and unit switches are atomics and take no lock. The
+// mixer allocates nothing; streams decode on the mixing thread into a buffer of their own
+// that was filled once at open (so libmpg123 has done its own allocations by then).
 #include "audio/sound_layer.h"
 
-int32_t sound_mixer_type() { return 1; }
-float sound_layer_version() { return 3.75f; }
-bool sound_start(bool) { return false; }
-void sound_close() {}
-bool sound_started() { return false; }
-void sound_mix_frames(int16_t* out, int32_t frames) {
-    for (int32_t i = 0; out && i < frames * 2; ++i) out[i] = 0;
+#include "audio/sound_local.h"
+
+#include <SDL.h>
+#include <mpg123.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t MIXER_TYPE = 5;              // 32-bit float frames on the 16-bit scale
+constexpr int32_t BLOCK_FRAMES = 1024;         // stereo frames mixed at once = per unit call
+constexpr int32_t MAX_SAMPLES = 512;
+constexpr int32_t MAX_STREAMS = 16;
+constexpr int32_t MAX_UNITS = 16;
+constexpr int32_t CHANNEL_BITS = 5;            // handle = channel | start count << 5
+constexpr uint32_t MAX_START_COUNT = (1u << 25) - 1;
+constexpr int32_t MIN_FREQUENCY = 100;
+constexpr int32_t MAX_FREQUENCY = 4 * SOUND_MIX_RATE;
+constexpr int32_t STREAM_BUFFER = 16384;       // decoded mono samples a stream keeps ahead
+constexpr int32_t STREAM_PRIME = 4096;         // decoded at open, off the mixing thread
+constexpr int32_t FFT_SIZE = 2 * SPECTRUM_BINS;
+constexpr size_t MAX_SAMPLE_FRAMES = size_t(SOUND_MIX_RATE) * 600;
+
+struct Sample {
+    std::vector<int16_t> data;
+    int32_t rate = SOUND_MIX_RATE;
+};
+
+struct Stream {
+    mpg123_handle* decoder = nullptr;
+    int32_t rate = SOUND_MIX_RATE;
+    TagStore tags;
+    std::atomic<bool> rewind_requested{false};
+    // Mixer-owned once the stream is published: decoded samples [begin, end) of buffer and
+    // the fractional read position from begin.
+    int32_t begin = 0;
+    int32_t end = 0;
+    double fraction = 0.0;
+    bool dead = false;                          // decoding failed for good: it plays silence
+    int16_t buffer[STREAM_BUFFER];
+};
+
+struct Channel {
+    std::atomic<bool> busy{false};              // set by a start, cleared by a stop or the mixer
+    uint32_t starts = 0;                        // main thread: the start count in the handle
+    // Set at a start under the device lock, read by the mixer.
+    Sample* sample = nullptr;
+    Stream* stream = nullptr;
+    double position = 0.0;                      // sample channels: in source frames
+    int32_t direction = 1;
+    std::atomic<int32_t> volume{255};
+    std::atomic<int32_t> frequency{SOUND_MIX_RATE};
+    std::atomic<int32_t> loop_mode{LOOP_OFF};
+    std::atomic<bool> paused{false};
+};
+
+struct Unit {
+    EffectCallback callback = nullptr;
+    int32_t priority = 0;
+    void* user = nullptr;
+    std::atomic<bool> active{false};
+};
+
+struct Layer {
+    bool started = false;
+    SDL_AudioDeviceID device = 0;
+    Channel channels[SOUND_CHANNELS];
+    Sample* samples[MAX_SAMPLES] = {};
+    Stream* streams[MAX_STREAMS] = {};
+    Unit units[MAX_UNITS];
+    int32_t unit_count = 0;                     // units 0..unit_count-1 exist
+    int32_t unit_order[MAX_UNITS] = {};         // by ascending priority, then creation
+    std::atomic<int32_t> master_volume{255};
+
+    // Mixer state.
+    float dry[2 * BLOCK_FRAMES] = {};           // the mix before any unit (the "unprocessed")
+    float wet[2 * BLOCK_FRAMES] = {};           // what the first unit reads
+    int16_t out_block[2 * BLOCK_FRAMES] = {};
+    int32_t out_taken = BLOCK_FRAMES;           // frames of out_block already handed out
+
+    // Latest output, mono, for the spectrum: written by the mixer, read by the main thread.
+    std::atomic<float> history[FFT_SIZE];
+    std::atomic<uint32_t> history_written{0};
+};
+
+Layer layer;
+
+// Main-thread spectrum work space.
+float spectrum_out[SPECTRUM_BINS];
+float fft_re[FFT_SIZE];
+float fft_im[FFT_SIZE];
+float fft_window[FFT_SIZE];
+float fft_cos[FFT_SIZE / 2];
+float fft_sin[FFT_SIZE / 2];
+uint16_t fft_reversed[FFT_SIZE];
+
+// Held only around a few assignments; with no device there is no other thread.
+struct DeviceLock {
+    DeviceLock() { if (layer.device) SDL_LockAudioDevice(layer.device); }
+    ~DeviceLock() { if (layer.device) SDL_UnlockAudioDevice(layer.device); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+};
+
+int32_t clamp_int(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+int16_t to_int16(float v) {
+    if (!(v > -32768.0f)) return -32768;
+    if (v >= 32767.0f) return 32767;
+    return int16_t(v);
 }
-void sound_set_sample_master_volume(int32_t) {}
-int32_t sound_load_sample(const char*) { return 0; }
-void sound_free_sample(int32_t) {}
-int32_t sound_open_stream(const char*) { return 0; }
-int32_t sound_play_stream_paused(int32_t) { return -1; }
-void sound_stop_stream(int32_t) {}
-void sound_rewind_stream(int32_t) {}
-void sound_close_stream(int32_t) {}
-bool sound_find_tag_frame(int32_t, const char*, const uint8_t**, int32_t*) { return false; }
-int32_t sound_play_sample(int32_t, int32_t) { return -1; }
-void sound_set_volume(int32_t, int32_t) {}
-void sound_set_frequency(int32_t, int32_t) {}
-void sound_set_loop_mode(int32_t, int32_t) {}
-void sound_set_paused(int32_t, bool) {}
-bool sound_is_playing(int32_t) { return false; }
-int32_t sound_effect_buffer_frames() { return 1024; }
-int32_t sound_create_unit(EffectCallback, int32_t, void*) { return 0; }
-void sound_set_unit_active(int32_t, bool) {}
-static float zero_spectrum[SPECTRUM_BINS];
-const float* sound_spectrum() { return zero_spectrum; }
+
+void prepare_fft_tables() {
+    const double pi = 4.0 * std::atan(1.0);
+    for (int32_t i = 0; i < FFT_SIZE; ++i) {
+        fft_window[i] = float(0.5 - 0.5 * std::cos(2.0 * pi * i / FFT_SIZE));
+        int32_t r = 0;
+        for (int32_t bit = 1, rev = FFT_SIZE >> 1; bit < FFT_SIZE; bit <<= 1, rev >>= 1) {
+            if (i & bit) r |= rev;
+        }
+        fft_reversed[i] = uint16_t(r);
+    }
+    for (int32_t i = 0; i < FFT_SIZE / 2; ++i) {
+        fft_cos[i] = float(std::cos(2.0 * pi * i / FFT_SIZE));
+        fft_sin[i] = float(-std::sin(2.0 * pi * i / FFT_SIZE));
+    }
+}
+
+Sample* sample_of(int32_t handle) {
+    if (!layer.started || handle < 1 || handle > MAX_SAMPLES) return nullptr;
+    return layer.samples[handle - 1];
+}
+
+Stream* stream_of(int32_t handle) {
+    if (!layer.started || handle < 1 || handle > MAX_STREAMS) return nullptr;
+    return layer.streams[handle - 1];
+}
+
+// A handle's channel when the handle still names its sound (or is a bare channel number).
+Channel* channel_of(int32_t handle) {
+    if (!layer.started || handle < 0) return nullptr;
+    Channel& c = layer.channels[handle & (SOUND_CHANNELS - 1)];
+    uint32_t starts = uint32_t(handle) >> CHANNEL_BITS;
+    if (starts != 0 && starts != c.starts) return nullptr;
+    return &c;
+}
+
+// The lowest free channel, so the fixed ones at the top are taken last; -1 when all are busy.
+int32_t find_free_channel() {
+    for (int32_t index = 0; index < SOUND_CHANNELS; ++index) {
+        if (!layer.channels[index].busy.load()) return index;
+    }
+    return -1;
+}
+
+// Call with the device lock held: the channel is set up and busy; returns its handle.
+int32_t start_channel(int32_t index, Sample* sample, Stream* stream, int32_t frequency,
+                      bool paused) {
+    Channel& c = layer.channels[index];
+    c.starts = c.starts >= MAX_START_COUNT ? 1 : c.starts + 1;
+    c.sample = sample;
+    c.stream = stream;
+    c.position = 0.0;
+    c.direction = 1;
+    c.volume.store(255);
+    c.frequency.store(frequency);
+    c.loop_mode.store(LOOP_OFF);
+    c.paused.store(paused);
+    c.busy.store(true);
+    return index | int32_t(c.starts << CHANNEL_BITS);
+}
+
+mpg123_handle* new_decoder() {
+    int error = MPG123_OK;
+    mpg123_handle* decoder = mpg123_new(nullptr, &error);
+    if (!decoder) return nullptr;
+    // Gapless decoding trims the encoder's delay and padding (from the LAME tag), so a
+    // stream's end meets its start sample-exactly. The tag is parsed by us, not here.
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
+    mpg123_format_none(decoder);
+    const long* rates = nullptr;
+    size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (size_t i = 0; i < rate_count; ++i) {
+        mpg123_format(decoder, rates[i], MPG123_MONO, MPG123_ENC_SIGNED_16);
+    }
+    return decoder;
+}
+
+void delete_decoder(mpg123_handle* decoder) {
+    if (!decoder) return;
+    mpg123_close(decoder);
+    mpg123_delete(decoder);
+}
+
+int32_t decoder_rate(mpg123_handle* decoder) {
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK) return 0;
+    return int32_t(rate);
+}
+
+// Makes at least `need` decoded samples available from s.begin, looping at the file's end.
+// Runs on the mixing thread (or at open): no allocation, only libmpg123's reads.
+bool fill_stream(Stream& s, int32_t need) {
+    if (s.dead) return false;
+    int32_t empty_loops = 0;
+    while (s.end - s.begin < need) {
+        if (s.end == STREAM_BUFFER || STREAM_BUFFER - s.begin < need) {
+            int32_t kept = s.end - s.begin;
+            std::memmove(s.buffer, s.buffer + s.begin, size_t(kept) * sizeof(int16_t));
+            s.begin = 0;
+            s.end = kept;
+        }
+        size_t want = size_t(STREAM_BUFFER - s.end) * sizeof(int16_t);
+        size_t missing = size_t(need - (s.end - s.begin)) * sizeof(int16_t);
+        if (missing < want) want = missing;
+        size_t done = 0;
+        int result = mpg123_read(s.decoder, reinterpret_cast<unsigned char*>(s.buffer + s.end),
+                                 want, &done);
+        s.end += int32_t(done / sizeof(int16_t));
+        if (done > 0) empty_loops = 0;
+        if (result == MPG123_DONE) {
+            // The end of the file: go on from its first sample.
+            if (++empty_loops > 2 || mpg123_seek(s.decoder, 0, SEEK_SET) < 0) {
+                s.dead = true;
+                return false;
+            }
+        } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0) {
+            s.dead = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void apply_rewind(Stream& s) {
+    if (!s.rewind_requested.exchange(false)) return;
+    s.begin = s.end = 0;
+    s.fraction = 0.0;
+    if (!s.dead && mpg123_seek(s.decoder, 0, SEEK_SET) < 0) s.dead = true;
+}
+
+// in:  a busy, unpaused sample channel
+// out: its frames added to dry at gain; the channel ends at the end of a pass unless it
+//      loops back and forth
+void mix_sample_channel(Channel& c, float gain, int32_t frames) {
+    const Sample& s = *c.sample;
+    const int16_t* data = s.data.data();
+    const int32_t length = int32_t(s.data.size());
+    const double last = double(length - 1);
+    const double step = double(c.frequency.load(std::memory_order_relaxed)) / SOUND_MIX_RATE;
+    const bool bounce = c.loop_mode.load(std::memory_order_relaxed) == LOOP_BACK_AND_FORTH;
+    float* dry = layer.dry;
+    for (int32_t f = 0; f < frames; ++f) {
+        int32_t i = int32_t(c.position);
+        float t = float(c.position - i);
+        float a = data[i];
+        float b = i + 1 < length ? data[i + 1] : a;
+        float v = (a + (b - a) * t) * gain;
+        dry[2 * f] += v;
+        dry[2 * f + 1] += v;
+        c.position += step * c.direction;
+        if (c.direction > 0 && c.position > last) {
+            if (!bounce) { c.busy.store(false); return; }
+            c.position = last - (c.position - last);
+            if (c.position < 0.0) c.position = 0.0;
+            c.direction = -1;
+        } else if (c.direction < 0 && c.position < 0.0) {
+            if (!bounce) { c.busy.store(false); return; }
+            c.position = -c.position;
+            if (c.position > last) c.position = last;
+            c.direction = 1;
+        }
+    }
+}
+
+void mix_stream_channel(Channel& c, float gain, int32_t frames) {
+    Stream& s = *c.stream;
+    apply_rewind(s);
+    const double step = double(c.frequency.load(std::memory_order_relaxed)) / SOUND_MIX_RATE;
+    const int32_t need = int32_t(s.fraction + frames * step) + 2;
+    if (!fill_stream(s, need)) {
+        c.busy.store(false);
+        return;
+    }
+    const int16_t* data = s.buffer + s.begin;
+    float* dry = layer.dry;
+    double position = s.fraction;
+    for (int32_t f = 0; f < frames; ++f) {
+        int32_t i = int32_t(position);
+        float t = float(position - i);
+        float a = data[i];
+        float v = (a + (float(data[i + 1]) - a) * t) * gain;
+        dry[2 * f] += v;
+        dry[2 * f + 1] += v;
+        position += step;
+    }
+    int32_t whole = int32_t(position);
+    s.begin += whole;
+    s.fraction = position - whole;
+}
+
+// One block: channels into dry, units from wet in ascending priority, into out_block.
+void mix_block() {
+    std::memset(layer.dry, 0, sizeof layer.dry);
+    const float master = float(layer.master_volume.load(std::memory_order_relaxed)) / 255.0f;
+    for (Channel& c : layer.channels) {
+        if (!c.busy.load(std::memory_order_relaxed) || c.paused.load(std::memory_order_relaxed)) {
+            continue;
+        }
+        float gain = float(c.volume.load(std::memory_order_relaxed)) / 255.0f;
+        if (c.sample) {
+            mix_sample_channel(c, gain * master, BLOCK_FRAMES);
+        } else if (c.stream) {
+            mix_stream_channel(c, gain, BLOCK_FRAMES);
+        }
+    }
+    std::memcpy(layer.wet, layer.dry, sizeof layer.wet);
+    void* current = layer.wet;
+    for (int32_t k = 0; k < layer.unit_count; ++k) {
+        Unit& u = layer.units[layer.unit_order[k]];
+        if (!u.active.load(std::memory_order_relaxed)) continue;
+        void* result = u.callback(layer.dry, current, BLOCK_FRAMES, u.user);
+        if (result) current = result;
+    }
+    const float* mixed = static_cast<const float*>(current);
+    uint32_t written = layer.history_written.load(std::memory_order_relaxed);
+    for (int32_t f = 0; f < BLOCK_FRAMES; ++f) {
+        int16_t left = to_int16(mixed[2 * f]);
+        int16_t right = to_int16(mixed[2 * f + 1]);
+        layer.out_block[2 * f] = left;
+        layer.out_block[2 * f + 1] = right;
+        float mono = (float(left) + float(right)) * (0.5f / 32768.0f);
+        layer.history[(written + uint32_t(f)) % FFT_SIZE].store(mono, std::memory_order_relaxed);
+    }
+    layer.history_written.store(written + BLOCK_FRAMES, std::memory_order_release);
+    layer.out_taken = 0;
+}
+
+void mix_output(int16_t* out, int32_t frames) {
+    while (frames > 0) {
+        if (layer.out_taken == BLOCK_FRAMES) mix_block();
+        int32_t n = BLOCK_FRAMES - layer.out_taken;
+        if (n > frames) n = frames;
+        std::memcpy(out, layer.out_block + 2 * layer.out_taken, size_t(n) * 2 * sizeof(int16_t));
+        layer.out_taken += n;
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+void SDLCALL device_callback(void*, Uint8* stream, int bytes) {
+    mix_output(reinterpret_cast<int16_t*>(stream), bytes / int(2 * sizeof(int16_t)));
+}
+
+void reset_mixer() {
+    for (Channel& c : layer.channels) {
+        c.busy.store(false);
+        c.sample = nullptr;
+        c.stream = nullptr;
+    }
+    for (Unit& u : layer.units) {
+        u.callback = nullptr;
+        u.active.store(false);
+    }
+    layer.unit_count = 0;
+    layer.master_volume.store(255);
+    std::memset(layer.out_block, 0, sizeof layer.out_block);
+    layer.out_taken = BLOCK_FRAMES;
+    for (auto& h : layer.history) h.store(0.0f);
+    layer.history_written.store(0);
+}
+
+int32_t store_sample(std::unique_ptr<Sample> sample) {
+    for (int32_t i = 0; i < MAX_SAMPLES; ++i) {
+        if (!layer.samples[i]) {
+            layer.samples[i] = sample.release();
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t sound_mixer_type() { return MIXER_TYPE; }
+float sound_layer_version() { return 3.75f; }
+
+bool sound_start(bool with_device) {
+    if (layer.started) return true;
+    mpg123_init();
+    prepare_fft_tables();
+    reset_mixer();
+    if (with_device) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        SDL_AudioSpec want{};
+        SDL_AudioSpec have{};
+        want.freq = SOUND_MIX_RATE;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = device_callback;
+        layer.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (layer.device == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+    }
+    layer.started = true;
+    if (layer.device) SDL_PauseAudioDevice(layer.device, 0);
+    return true;
+}
+
+void sound_close() {
+    if (!layer.started) return;
+    if (layer.device) {
+        SDL_CloseAudioDevice(layer.device);   // waits for a running callback to end
+        layer.device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    layer.started = false;
+    reset_mixer();
+    for (Sample*& s : layer.samples) {
+        delete s;
+        s = nullptr;
+    }
+    for (Stream*& s : layer.streams) {
+        if (s) delete_decoder(s->decoder);
+        delete s;
+        s = nullptr;
+    }
+}
+
+bool sound_started() { return layer.started; }
+
+void sound_mix_frames(int16_t* out, int32_t frames) {
+    if (!out || frames <= 0) return;
+    if (!layer.started || layer.device) {
+        std::memset(out, 0, size_t(frames) * 2 * sizeof(int16_t));
+        return;
+    }
+    mix_output(out, frames);
+}
+
+void sound_set_sample_master_volume(int32_t volume) {
+    layer.master_volume.store(clamp_int(volume, 0, 255));
+}
+
+int32_t sound_load_sample(const char* path) {
+    if (!layer.started || !path) return 0;
+    mpg123_handle* decoder = new_decoder();
+    if (!decoder) return 0;
+    auto sample = std::make_unique<Sample>();
+    if (mpg123_open(decoder, path) == MPG123_OK) {
+        int16_t chunk[8192];
+        for (;;) {
+            size_t done = 0;
+            int result = mpg123_read(decoder, reinterpret_cast<unsigned char*>(chunk),
+                                     sizeof chunk, &done);
+            sample->data.insert(sample->data.end(), chunk, chunk + done / sizeof(int16_t));
+            if (sample->data.size() > MAX_SAMPLE_FRAMES) break;
+            if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
+            break;   // the end, or a damaged rest: keep what decoded
+        }
+        sample->rate = decoder_rate(decoder);
+    }
+    delete_decoder(decoder);
+    if (sample->data.empty() || sample->rate <= 0) return 0;
+    return store_sample(std::move(sample));
+}
+
+int32_t sound_create_sample(const int16_t* data, int32_t count, int32_t rate) {
+    if (!layer.started || !data || count <= 0 || rate < MIN_FREQUENCY || rate > MAX_FREQUENCY) {
+        return 0;
+    }
+    auto sample = std::make_unique<Sample>();
+    sample->data.assign(data, data + count);
+    sample->rate = rate;
+    return store_sample(std::move(sample));
+}
+
+int32_t sound_sample_length(int32_t handle) {
+    Sample* s = sample_of(handle);
+    return s ? int32_t(s->data.size()) : 0;
+}
+
+void sound_free_sample(int32_t handle) {
+    Sample* s = sample_of(handle);
+    if (!s) return;
+    {
+        DeviceLock lock;
+        for (Channel& c : layer.channels) {
+            if (c.sample == s) {
+                c.busy.store(false);
+                c.sample = nullptr;
+            }
+        }
+        layer.samples[handle - 1] = nullptr;
+    }
+    delete s;
+}
+
+int32_t sound_open_stream(const char* path) {
+    if (!layer.started || !path) return 0;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < MAX_STREAMS && slot < 0; ++i) {
+        if (!layer.streams[i]) slot = i;
+    }
+    if (slot < 0) return 0;
+    auto stream = std::make_unique<Stream>();
+    stream->decoder = new_decoder();
+    if (!stream->decoder) return 0;
+    if (mpg123_open(stream->decoder, path) != MPG123_OK) {
+        delete_decoder(stream->decoder);
+        return 0;
+    }
+    // The first samples are decoded here, on the main thread: it proves the file and lets
+    // libmpg123 make its buffers before the mixer ever reads from it.
+    if (!fill_stream(*stream, STREAM_PRIME) && stream->end == 0) {
+        delete_decoder(stream->decoder);
+        return 0;
+    }
+    stream->dead = false;
+    stream->rate = decoder_rate(stream->decoder);
+    if (stream->rate < MIN_FREQUENCY || stream->rate > MAX_FREQUENCY) {
+        delete_decoder(stream->decoder);
+        return 0;
+    }
+    read_id3v2_file(path, stream->tags);
+    layer.streams[slot] = stream.release();
+    return slot + 1;
+}
+
+int32_t sound_play_stream_paused(int32_t handle) {
+    Stream* s = stream_of(handle);
+    if (!s) return -1;
+    DeviceLock lock;
+    for (Channel& c : layer.channels) {   // one channel per stream
+        if (c.stream == s) c.busy.store(false);
+    }
+    int32_t index = find_free_channel();
+    if (index < 0) return -1;
+    return start_channel(index, nullptr, s, s->rate, true);
+}
+
+void sound_stop_stream(int32_t handle) {
+    Stream* s = stream_of(handle);
+    if (!s) return;
+    DeviceLock lock;
+    for (Channel& c : layer.channels) {
+        if (c.stream == s) c.busy.store(false);
+    }
+}
+
+void sound_rewind_stream(int32_t handle) {
+    Stream* s = stream_of(handle);
+    if (s) s->rewind_requested.store(true);
+}
+
+void sound_close_stream(int32_t handle) {
+    Stream* s = stream_of(handle);
+    if (!s) return;
+    {
+        DeviceLock lock;
+        for (Channel& c : layer.channels) {
+            if (c.stream == s) {
+                c.busy.store(false);
+                c.stream = nullptr;
+            }
+        }
+        layer.streams[handle - 1] = nullptr;
+    }
+    delete_decoder(s->decoder);
+    delete s;
+}
+
+bool sound_find_tag_frame(int32_t handle, const char* name, const uint8_t** data,
+                          int32_t* length) {
+    Stream* s = stream_of(handle);
+    const TagFrame* frame = s ? find_tag_frame(s->tags, name) : nullptr;
+    if (!frame) return false;
+    if (data) *data = s->tags.content.data() + frame->offset;
+    if (length) *length = frame->length;
+    return true;
+}
+
+int32_t sound_play_sample(int32_t channel, int32_t handle) {
+    Sample* s = sample_of(handle);
+    if (!s) return -1;
+    if (channel != SOUND_ANY_CHANNEL && (channel < 0 || channel >= SOUND_CHANNELS)) return -1;
+    DeviceLock lock;
+    int32_t index = channel == SOUND_ANY_CHANNEL ? find_free_channel() : channel;
+    if (index < 0) return -1;
+    return start_channel(index, s, nullptr, s->rate, false);
+}
+
+void sound_set_volume(int32_t channel, int32_t volume) {
+    if (Channel* c = channel_of(channel)) c->volume.store(clamp_int(volume, 0, 255));
+}
+
+void sound_set_frequency(int32_t channel, int32_t hz) {
+    if (Channel* c = channel_of(channel)) {
+        c->frequency.store(clamp_int(hz, MIN_FREQUENCY, MAX_FREQUENCY));
+    }
+}
+
+void sound_set_loop_mode(int32_t channel, int32_t mode) {
+    if (Channel* c = channel_of(channel)) c->loop_mode.store(mode);
+}
+
+void sound_set_paused(int32_t channel, bool paused) {
+    if (Channel* c = channel_of(channel)) c->paused.store(paused);
+}
+
+bool sound_is_playing(int32_t channel) {
+    Channel* c = channel_of(channel);
+    return c && c->busy.load();
+}
+
+int32_t sound_effect_buffer_frames() { return BLOCK_FRAMES; }
+
+int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer) {
+    if (!layer.started || !callback || layer.unit_count >= MAX_UNITS) return 0;
+    DeviceLock lock;
+    int32_t index = layer.unit_count;
+    Unit& u = layer.units[index];
+    u.callback = callback;
+    u.priority = priority;
+    u.user = user_buffer;
+    u.active.store(false);
+    // Insert into the order after every unit of the same or lower priority.
+    int32_t k = index;
+    while (k > 0 && layer.units[layer.unit_order[k - 1]].priority > priority) {
+        layer.unit_order[k] = layer.unit_order[k - 1];
+        --k;
+    }
+    layer.unit_order[k] = index;
+    layer.unit_count = index + 1;
+    return index + 1;
+}
+
+void sound_set_unit_active(int32_t unit, bool active) {
+    if (!layer.started || unit < 1 || unit > layer.unit_count) return;
+    layer.units[unit - 1].active.store(active);
+}
+
+const float* sound_spectrum() {
+    if (!layer.started) {
+        std::memset(spectrum_out, 0, sizeof spectrum_out);
+        return spectrum_out;
+    }
+    // in:  the latest FFT_SIZE mono output samples, oldest first, in -1..1
+    // out: |X(k)| for k = 0..511 under a Hann window, a full-scale sine giving about 1
+    const uint32_t written = layer.history_written.load(std::memory_order_acquire);
+    for (int32_t i = 0; i < FFT_SIZE; ++i) {
+        float v = layer.history[(written + uint32_t(i)) % FFT_SIZE].load(std::memory_order_relaxed);
+        int32_t r = fft_reversed[i];
+        fft_re[r] = v * fft_window[i];
+        fft_im[r] = 0.0f;
+    }
+    for (int32_t size = 2; size <= FFT_SIZE; size <<= 1) {
+        const int32_t half = size / 2;
+        const int32_t stride = FFT_SIZE / size;
+        for (int32_t start = 0; start < FFT_SIZE; start += size) {
+            for (int32_t j = 0; j < half; ++j) {
+                float wr = fft_cos[j * stride];
+                float wi = fft_sin[j * stride];
+                int32_t a = start + j;
+                int32_t b = a + half;
+                float tr = fft_re[b] * wr - fft_im[b] * wi;
+                float ti = fft_re[b] * wi + fft_im[b] * wr;
+                fft_re[b] = fft_re[a] - tr;
+                fft_im[b] = fft_im[a] - ti;
+                fft_re[a] += tr;
+                fft_im[a] += ti;
+            }
+        }
+    }
+    const float scale = 4.0f / FFT_SIZE;   // 2/N for one side, 2 for the window's mean of 1/2
+    for (int32_t k = 0; k < SPECTRUM_BINS; ++k) {
+        float m = std::sqrt(fft_re[k] * fft_re[k] + fft_im[k] * fft_im[k]) * scale;
+        spectrum_out[k] = m > 1.0f ? 1.0f : m;
+    }
+    return spectrum_out;
+}

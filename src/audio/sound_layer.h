@@ -32,6 +32,9 @@ void sound_mix_frames(int16_t* out, int32_t frames);
 void sound_set_sample_master_volume(int32_t volume);   // 0..255, scales sample channels
 
 int32_t sound_load_sample(const char* path);           // decoded once; 0 when missing or broken
+// A sample from 16-bit mono data in memory (copied), played at `rate` Hz; 0 when empty.
+int32_t sound_create_sample(const int16_t* data, int32_t count, int32_t rate);
+int32_t sound_sample_length(int32_t sample);           // in sample frames; 0 for none
 void sound_free_sample(int32_t sample);
 
 int32_t sound_open_stream(const char* path);           // loops from its start; 0 on failure
@@ -43,6 +46,9 @@ void sound_close_stream(int32_t stream);
 // damaged. The data stays owned by the layer while the stream is open.
 bool sound_find_tag_frame(int32_t stream, const char* name, const uint8_t** data, int32_t* length);
 
+// Channel handles carry the channel number in their low 5 bits and a start count above them,
+// so a handle kept after its sound ended never reaches the next sound on that channel. A bare
+// channel number 0..31 means whatever plays there now.
 // channel: SOUND_ANY_CHANNEL or a fixed channel (30, 31: a new start cuts the old sound off).
 int32_t sound_play_sample(int32_t channel, int32_t sample);   // started at once; the channel
 void sound_set_volume(int32_t channel, int32_t volume);       // 0..255
