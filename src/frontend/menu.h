@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/game_audio.h"
+
 constexpr int32_t MENU_ITEM_COUNT = 25;
 // Pages by item range: 0-3 main, 4-9 options, 10-16 keys, 17-20 levels, 21-24 music.
 constexpr int32_t MENU_MAIN = 0;
@@ -54,4 +56,9 @@ void menu_item_text(int32_t item, char* out, int out_size);
 void sync_res_choice();
 // The pulsing grey of the selected item.
 float menu_pulse(float time);
+// Everything menu_display draws between the clock and the buffer swap.
+void draw_menu_screen();
 
+
+// Called with every interface sound the menu and the score table play (tests listen here).
+extern void (*interface_sound_hook)(NamedSample sample);

@@ -19,3 +19,5 @@ int32_t insertion_place();
 void score_row_text(int32_t row, uint32_t time, char out[19]);
 // One millisecond of the falling pieces behind the table.
 void advance_piece_rain();
+// Everything scores_display draws between the clock and the buffer swap.
+void draw_scores_screen();
