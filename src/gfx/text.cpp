@@ -76,8 +76,9 @@ int glyph_index(unsigned char c) {
     return -1;
 }
 
-// Cells go bottom row to top row, within a row left to right, characters left to right. Every
-// byte takes its 7 columns, drawn or not, so leading blanks and unknown bytes keep alignment.
+// Cells go bottom row to top row; within a row glyph column by glyph column, and for each column
+// the characters left to right. Every byte takes its 7 columns, drawn or not, so leading blanks
+// and unknown bytes keep the alignment.
 void draw_text(const char* text, bool wave, bool points, float x, float y, float column_pitch,
                float row_pitch) {
     const float t = screen_time_f;
@@ -91,12 +92,10 @@ void draw_text(const char* text, bool wave, bool points, float x, float y, float
     for (int r = 0; r < GLYPH_ROWS; ++r) {
         const int stored_row = GLYPH_ROWS - 1 - r;
         const float row_y = y + row_pitch * static_cast<float>(r);
-        for (int i = 0; text[i] != '\0'; ++i) {
-            const int g = glyph_index(static_cast<unsigned char>(text[i]));
-            if (g < 0) continue;
-            const int32_t* cells = glyph_table[g][stored_row];
-            for (int c = 0; c < GLYPH_COLUMNS; ++c) {
-                if (cells[c] == 0) continue;
+        for (int c = 0; c < GLYPH_COLUMNS; ++c) {
+            for (int i = 0; text[i] != '\0'; ++i) {
+                const int g = glyph_index(static_cast<unsigned char>(text[i]));
+                if (g < 0 || glyph_table[g][stored_row][c] == 0) continue;
                 const float cell_x = x + column_pitch * static_cast<float>(CHARACTER_COLUMNS * i + c);
                 float cell_y = row_y;
                 if (wave) cell_y += static_cast<float>(0.02 * std::sin(wave_phase + 10.1 * cell_x));

@@ -290,7 +290,7 @@ bool file_exists(const char* path) {
 }  // namespace
 
 // The length of the unbroken run lvl00, lvl01, ...: a gap ends it.
-static uint32_t count_level_images() {
+uint32_t count_level_images() {
     uint32_t count = 0;
     char path[64];
     for (;;) {

@@ -79,6 +79,9 @@ ImageTexture make_picture_texture(uint8_t* pixels, uint32_t width, uint32_t heig
 // Replaces level_image with the background of a 1-based level; levels cycle through the pictures.
 void load_level_image(int32_t level);
 
+// The number of level pictures: the length of the unbroken run lvl00, lvl01, ... (a gap ends it).
+uint32_t count_level_images();
+
 // (Re)creates the screen copy texture for the current display mode.
 void create_screen_copy_texture();
 
