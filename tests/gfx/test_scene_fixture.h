@@ -1,0 +1,182 @@
+// tests/gfx/test_scene_fixture.h: a real OpenGL context (GLUT window under Xvfb) for the scene
+// tests, the game display's state before its background stage, fixed inputs (clock, generator,
+// spectrum, track tags) and read-back helpers.
+#pragma once
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "audio/game_audio.h"
+#include "game/game_state.h"
+#include "gfx/level_scenes.h"
+#include "gfx/meshes.h"
+#include "gfx/scene.h"
+#include "gfx/textures.h"
+#include "shell/platform.h"
+#include "shell/random.h"
+#include "shell/screen_state.h"
+
+// One window per process; GLUT may be started only once, so a window that another test file of
+// the same program made first is used as it is.
+inline void scene_gl_context() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    if (!glutGet(GLUT_INIT_STATE)) {
+        static int argc = 1;
+        static char name[] = "test_gfx";
+        static char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+    if (glutGetWindow() == 0) {
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowSize(1024, 768);
+        glutCreateWindow("scene tests");
+        glutDisplayFunc([] {});
+    }
+    for (int i = 0; i < 8; ++i) glutMainLoopEvent();
+    // Ten small grey textures, a different grey per slot, standing in for the procedural ones.
+    glGenTextures(PROCEDURAL_TEXTURE_COUNT, procedural_textures);
+    for (int slot = 0; slot < PROCEDURAL_TEXTURE_COUNT; ++slot) {
+        uint8_t pixels[8 * 8 * 3];
+        std::memset(pixels, 96 + 16 * slot, sizeof pixels);
+        glBindTexture(GL_TEXTURE_2D, procedural_textures[slot]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 8, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;   // rows bottom-up, as OpenGL reads them
+    const uint8_t* at(double fx, double fy) const {   // unit-square position, y upwards
+        int x = static_cast<int>(fx * width);
+        int y = static_cast<int>(fy * height);
+        if (x >= width) x = width - 1;
+        if (y >= height) y = height - 1;
+        return &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    }
+};
+
+inline Picture read_back_buffer() {
+    Picture p;
+    p.width = glutGet(GLUT_WINDOW_WIDTH);
+    p.height = glutGet(GLUT_WINDOW_HEIGHT);
+    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
+    return p;
+}
+
+// For a person to look at: K3_BINARY_DIR/test-output/<name>.ppm.
+inline void save_picture(const Picture& p, const std::string& name) {
+    const std::string dir = std::string(K3_BINARY_DIR) + "/test-output";
+    mkdir(dir.c_str(), 0755);
+    FILE* file = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
+    if (file == nullptr) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", p.width, p.height);
+    for (int y = p.height - 1; y >= 0; --y) {
+        std::fwrite(&p.rgb[static_cast<size_t>(y) * p.width * 3], 1, static_cast<size_t>(p.width) * 3,
+                    file);
+    }
+    std::fclose(file);
+}
+
+// A fixed spectrum the tests fill.
+inline float test_spectrum[SCENE_SPECTRUM_BINS];
+inline const float* fixed_spectrum() { return test_spectrum; }
+
+// Fixed track tags the tests fill; an empty name means the frame is missing.
+struct TestTags {
+    std::string title, artist, comment;
+    bool has_title = false, has_artist = false, has_comment = false;
+    int32_t comment_length = 0;
+};
+inline TestTags test_tags;
+inline bool fixed_tags(const char* frame, char* out, int32_t out_size, int32_t* ticker_length) {
+    *ticker_length = 0;
+    const std::string* text = nullptr;
+    if (std::strcmp(frame, "TIT2") == 0 && test_tags.has_title) text = &test_tags.title;
+    if (std::strcmp(frame, "TPE1") == 0 && test_tags.has_artist) text = &test_tags.artist;
+    if (std::strcmp(frame, "COMM") == 0 && test_tags.has_comment) {
+        text = &test_tags.comment;
+        *ticker_length = test_tags.comment_length;
+    }
+    if (text == nullptr || out_size < 1) return false;
+    std::snprintf(out, static_cast<size_t>(out_size), "%s", text->c_str());
+    return true;
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        message_boxes_enabled = false;
+        scene_gl_context();
+        saved_spectrum_source = spectrum_source;
+        saved_tag_source = track_tag_source;
+        spectrum_source = fixed_spectrum;
+        track_tag_source = fixed_tags;
+        std::memset(test_spectrum, 0, sizeof test_spectrum);
+        std::memset(spectrum_peaks, 0, sizeof(float) * SCENE_SPECTRUM_BINS);
+        test_tags = TestTags();
+        screen_state = SCREEN_PLAYING;
+        set_clock(12345);
+        level = 1;
+        random_state = 1;
+    }
+    void TearDown() override {
+        spectrum_source = saved_spectrum_source;
+        track_tag_source = saved_tag_source;
+    }
+
+    static void set_clock(uint32_t ms) {
+        screen_time = ms;
+        screen_time_f = static_cast<float>(ms);
+    }
+
+    // The state the game display leaves before draw_scene: a black picture, the unit square,
+    // lighting with light 0, texturing, depth test and depth writes on.
+    static void prepare_frame() {
+        glViewport(0, 0, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_TEXTURE_2D);
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(0, 0.999, 0, 0.999);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    // One background stage with the current inputs; the peaks and the generator are reset so
+    // that two calls see the same inputs.
+    static Picture draw_fresh_scene() {
+        prepare_frame();
+        draw_scene();
+        return read_back_buffer();
+    }
+
+    const float* (*saved_spectrum_source)() = nullptr;
+    bool (*saved_tag_source)(const char*, char*, int32_t, int32_t*) = nullptr;
+};
