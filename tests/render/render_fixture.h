@@ -1,0 +1,251 @@
+// tests/render/render_fixture.h: what the renderer tests share: one real GLUT window (run under
+// Xvfb), plain white procedural textures so a block shows its material colour, character
+// pictures of known colours, a game state set to a quiet known start, pixel read-back in the
+// playing screen's unit square, and screenshots for a person to look at.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "audio/game_audio.h"
+#include "frontend/settings.h"
+#include "game/game_state.h"
+#include "gfx/meshes.h"
+#include "gfx/textures.h"
+#include "shell/display_modes.h"
+#include "shell/platform.h"
+#include "shell/random.h"
+#include "shell/screen_state.h"
+
+namespace rendertest {
+
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+
+// The colour of character picture n: red steps of 14 so a pixel names its picture.
+inline int picture_red(int n) { return 8 + 14 * n; }
+constexpr int PICTURE_GREEN = 40;
+
+inline void no_display() {}
+
+inline void make_white_texture(GLuint name, int size) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+// The window and the textures are made once per process; every test draws into them.
+inline void ensure_graphics() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    int argc = 1;
+    char name[] = "test_render";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WIDTH, HEIGHT);
+    glutCreateWindow("kolvane 3000 renderer tests");
+    glutDisplayFunc(no_display);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    for (int i = 0; i < 10; ++i) glutMainLoopEvent();
+
+    GLuint names[PROCEDURAL_TEXTURE_COUNT];
+    glGenTextures(PROCEDURAL_TEXTURE_COUNT, names);
+    for (int slot = 0; slot < PROCEDURAL_TEXTURE_COUNT; ++slot) {
+        procedural_textures[slot] = names[slot];
+        make_white_texture(names[slot], slot == TEXTURE_SLOT_CLOUD ? CLOUD_SIZE : 4);
+    }
+    std::memset(cloud_pixels, 255, sizeof cloud_pixels);
+
+    for (int n = 0; n < CHARACTER_IMAGE_COUNT; ++n) {
+        uint8_t* pixels = new uint8_t[16 * 16 * 3];
+        for (int p = 0; p < 16 * 16; ++p) {
+            pixels[p * 3 + 0] = 0;                                       // blue
+            pixels[p * 3 + 1] = PICTURE_GREEN;                           // green
+            pixels[p * 3 + 2] = static_cast<uint8_t>(picture_red(n));    // red
+        }
+        character_images[n] = make_picture_texture(pixels, 16, 16, 0, 0);
+    }
+
+    settings.window_width = WIDTH;
+    settings.window_height = HEIGHT;
+    settings.fullscreen = 1;
+    create_screen_copy_texture();
+}
+
+// The fixed state that start-up leaves for every screen.
+inline void set_start_state() {
+    glViewport(0, 0, WIDTH, HEIGHT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_STIPPLE);
+    const float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glEnable(GL_TEXTURE_2D);
+    glLineWidth(1.0f);
+}
+
+// A quiet game: empty board, no timers, no piece, previews of shape 3, level 5, playing.
+inline void reset_game_fields() {
+    std::memset(board, 0, sizeof board);
+    std::memset(cell_fade, 0, sizeof cell_fade);
+    std::memset(cell_fade_value, 0, sizeof cell_fade_value);
+    std::memset(piece_grid, 0, sizeof piece_grid);
+    std::memset(particles, 0, sizeof particles);
+    std::memset(spectrum_peaks, 0, sizeof(float) * 512);
+    piece_row = 20;
+    piece_column = 3;
+    piece_type = 3;
+    next_type = 3;
+    second_type = 3;
+    fall_delay = slide_offset = turn_offset = blocked_flash = spawn_timer = 0;
+    score = 0;
+    level = 5;
+    lines_to_go = 2;
+    lines_total = 0;
+    pieces_locked = 1;
+    power_bar = 0;
+    rescue_available = 0;
+    level_freeze = bar_full_hint = driller_hint = all_clear_timer = quadro_timer = effect_timer = 0;
+    burst_timer = column_blast_timer = 0;
+    burst_column = burst_row = column_blast_column = column_blast_row = 0;
+    for (int c = 0; c < BOARD_COLUMNS; ++c) {
+        shot_timer[c] = 0;
+        shot_row[c] = -1;
+    }
+    board_flip = 0;
+    play_mode = MODE_FALLING;
+    ball_x = ball_y = ball_dx = paddle_x = 0.0f;
+    ball_combo = 0;
+    driller_x = driller_y = 0.0f;
+    driller_facing = FACING_DOWN;
+    driller_walking = 0;
+    jump_timer = 0;
+    driller_time = 15000;
+    drill_combo = 0;
+    pause_selection = 0;
+    end_fade.store(0);
+    piller_mode = 0;
+    screen_state = SCREEN_PLAYING;
+    screen_time = 0;
+    screen_time_f = 0.0f;
+    random_state = 12345;
+}
+
+// Sets the clock the renderers animate by.
+inline void set_clock(uint32_t ms) {
+    screen_time = ms;
+    screen_time_f = static_cast<float>(ms);
+}
+
+struct Rgb {
+    int r, g, b;
+    int sum() const { return r + g + b; }
+    int spread() const { return std::max({r, g, b}) - std::min({r, g, b}); }
+};
+
+inline std::string describe(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// The frame as drawn: rows from the bottom, RGB.
+struct Frame {
+    std::vector<uint8_t> rgb;
+    Rgb at_pixel(int x, int y) const {
+        x = std::clamp(x, 0, WIDTH - 1);
+        y = std::clamp(y, 0, HEIGHT - 1);
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * WIDTH + x) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    // A point of the unit square drawn with gluOrtho2D(0, 0.999, 0, 0.999).
+    Rgb at(double ux, double uy) const {
+        return at_pixel(static_cast<int>(ux / 0.999 * WIDTH), static_cast<int>(uy / 0.999 * HEIGHT));
+    }
+    // The centre of board cell (row, column) on the upright board.
+    Rgb cell(int row, int column) const { return at(cell_screen_x(static_cast<float>(column)), cell_screen_y(static_cast<float>(row))); }
+    bool operator==(const Frame& other) const { return rgb == other.rgb; }
+};
+
+inline Frame read_frame() {
+    Frame f;
+    f.rgb.resize(static_cast<size_t>(WIDTH) * HEIGHT * 3);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
+    return f;
+}
+
+// Writes the frame as a binary PPM (top row first).
+inline void save_screenshot(const Frame& f, const std::string& name) {
+    const std::string dir = std::string(K3_BINARY_DIR) + "/test-output";
+    mkdir(dir.c_str(), 0755);
+    std::FILE* out = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
+    if (out == nullptr) return;
+    std::fprintf(out, "P6\n%d %d\n255\n", WIDTH, HEIGHT);
+    for (int y = HEIGHT - 1; y >= 0; --y)
+        std::fwrite(&f.rgb[static_cast<size_t>(y) * WIDTH * 3], 1, static_cast<size_t>(WIDTH) * 3, out);
+    std::fclose(out);
+}
+
+// Each stage starts like the frame driver's: the unit square, the model-view matrix current.
+inline void begin_stage() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// A black frame with a clear depth buffer and the start-up state.
+inline void begin_frame() {
+    set_start_state();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    begin_stage();
+}
+
+// How many draws from the shared generator lie between two of its states (up to `limit`).
+inline int draws_between(uint32_t from, uint32_t to, int limit = 200000) {
+    const uint32_t saved = random_state;
+    random_state = from;
+    int found = -1;
+    for (int n = 0; n <= limit; ++n) {
+        if (random_state == to) {
+            found = n;
+            break;
+        }
+        next_random();
+    }
+    random_state = saved;
+    return found;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        message_boxes_enabled = false;
+        ensure_graphics();
+        reset_game_fields();
+        begin_frame();
+    }
+};
+
+}  // namespace rendertest
