@@ -635,6 +635,15 @@ bool sound_is_playing(int32_t channel) {
     return c && c->busy.load();
 }
 
+int32_t sound_channel_sample(int32_t channel) {
+    Channel* c = channel_of(channel);
+    if (!c || !c->busy.load() || !c->sample) return 0;
+    for (int32_t i = 0; i < MAX_SAMPLES; ++i) {
+        if (layer.samples[i] == c->sample) return i + 1;
+    }
+    return 0;
+}
+
 int32_t sound_effect_buffer_frames() { return BLOCK_FRAMES; }
 
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer) {

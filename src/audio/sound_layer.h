@@ -56,6 +56,7 @@ void sound_set_frequency(int32_t channel, int32_t hz);        // playback rate o
 void sound_set_loop_mode(int32_t channel, int32_t mode);      // LOOP_OFF or LOOP_BACK_AND_FORTH
 void sound_set_paused(int32_t channel, bool paused);
 bool sound_is_playing(int32_t channel);                       // true also while paused
+int32_t sound_channel_sample(int32_t channel);                // the sample playing there, or 0
 
 // Effect units. The callback reads `frames` stereo frames of the current buffer (the previous
 // unit's output, in the mixer type's format), writes them into its user buffer and returns it.
