@@ -110,6 +110,7 @@ struct Frame {
         return p[0] + p[1] + p[2];
     }
     bool operator==(const Frame& o) const { return rgb == o.rgb; }
+    bool operator!=(const Frame& o) const { return rgb != o.rgb; }
 };
 
 inline Frame read_frame() {
