@@ -83,13 +83,13 @@ void draw_rescue_picture() {
     glDepthMask(GL_TRUE);
 }
 
-// The lowest row the piece reaches straight down from where it is, or -1 when it does not fit
-// where it is.
-int32_t landing_row() {
-    if (!fits(piece_grid, piece_row, piece_column)) return -1;
-    int32_t row = piece_row;
+// The lowest row the piece reaches straight down from where it is (it may be below 0 when the
+// piece's lowest grid rows are empty); false when it does not fit where it is.
+bool find_landing_row(int32_t& row) {
+    if (!fits(piece_grid, piece_row, piece_column)) return false;
+    row = piece_row;
     while (fits(piece_grid, row - 1, piece_column)) --row;
-    return row;
+    return true;
 }
 
 // A dark blue square frame at the landing place of one piece cell.
@@ -129,9 +129,9 @@ void draw_falling_piece(float t, float alpha) {
     glPushMatrix();
     glTranslatef(piece_x, piece_y, 0.0f);
 
-    int32_t landing = -1;
-    if (level < 3 && piece_row < 18) landing = landing_row();
-    const bool outline = landing >= 0 && landing <= piece_row - 2;
+    // Found once per frame: it is the same for every cell.
+    int32_t landing = 0;
+    const bool outline = level < 3 && piece_row < 18 && find_landing_row(landing) && landing <= piece_row - 2;
 
     float shake_x = 0.0f;
     float shake_y = 0.0f;
