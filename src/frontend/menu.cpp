@@ -75,12 +75,20 @@ void chosen_resolution(uint32_t* width, uint32_t* height) {
     }
 }
 
+// The copy texture is sized from the settings; the reshape that stores the new mode's size
+// comes only later, so store it now and the texture fits the mode it will copy from.
+void take_mode_size(uint32_t width, uint32_t height) {
+    settings.window_width = static_cast<int32_t>(width);
+    settings.window_height = static_cast<int32_t>(height);
+}
+
 void apply_resolution() {
     uint32_t width = 0, height = 0;
     chosen_resolution(&width, &height);
     if (settings.fullscreen) {
         set_fullscreen_mode(static_cast<int32_t>(width), static_cast<int32_t>(height));
         glutFullScreen();
+        take_mode_size(width, height);
         create_screen_copy_texture();
     } else {
         glutReshapeWindow(static_cast<int>(width), static_cast<int>(height));
@@ -96,6 +104,7 @@ void switch_fullscreen_on() {
         uint32_t width = 0, height = 0;
         chosen_resolution(&width, &height);
         set_fullscreen_mode(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        take_mode_size(width, height);
     }
     create_screen_copy_texture();
 }

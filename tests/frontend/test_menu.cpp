@@ -266,10 +266,16 @@ TEST_F(MenuLogic, FullScreenSwitchesOnlyTowardsTheOtherState) {
     settings.fullscreen = 0;
     menu_special(GLUT_KEY_RIGHT, 0, 0);        // already windowed
     EXPECT_EQ(only_sound(), NONE);
+    settings.window_width = 640;               // a window of another size than the mode
+    settings.window_height = 480;
     menu_special(GLUT_KEY_LEFT, 0, 0);
     EXPECT_EQ(settings.fullscreen, 1);
     EXPECT_EQ(only_sound(), SAMPLE_GLTCH05);
     EXPECT_NE(screen_copy_texture, 0u);
+    // The copy texture is made for the mode switched to, not the old window.
+    EXPECT_EQ(settings.window_width, static_cast<int32_t>(display_modes[0].width));
+    EXPECT_GE(screen_copy_width, display_modes[0].width);
+    EXPECT_GE(screen_copy_height, display_modes[0].height);
     menu_special(GLUT_KEY_LEFT, 0, 0);
     EXPECT_EQ(only_sound(), NONE);
     char text[32];
