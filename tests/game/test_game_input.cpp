@@ -1,0 +1,166 @@
+// Bindings to action flags, the joystick's four-poll hold, the pause menu and quitting.
+#include "game_fixture.h"
+
+using GameInput = GameTest;
+
+static std::vector<int32_t> raised_flags() {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < ACTION_COUNT; ++i) {
+        if (action_flags[i]) out.push_back(i);
+    }
+    return out;
+}
+
+TEST_F(GameInput, KeysRaiseTheirBoundFlags) {
+    struct Case { bool special; int key; std::vector<int32_t> flags; };
+    const Case cases[] = {
+        {true, 100, {ACTION_LEFT}},
+        {true, 102, {ACTION_RIGHT}},
+        {true, 103, {ACTION_DROP}},
+        {true, 101, {ACTION_ROTATE_L}},
+        {false, 'a', {ACTION_ROTATE_R}},
+        {false, 's', {ACTION_SPECIAL}},
+        {false, 'A', {}},            // letters are case-sensitive
+        {false, 100, {}},            // the character 'd' is not the special key 100
+        {true, 'a', {}},             // and a special key 97 is not the character a
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::memset(action_flags, 0, sizeof action_flags);
+        if (c.special) {
+            game_special(c.key, 0, 0);
+        } else {
+            game_keyboard(static_cast<unsigned char>(c.key), 0, 0);
+        }
+        EXPECT_EQ(raised_flags(), c.flags);
+    }
+}
+
+TEST_F(GameInput, TwoActionsOnOneKeyBothFire) {
+    settings.key_binding[ACTION_DROP] = 0x80000000u | 'x';
+    settings.key_binding[ACTION_SPECIAL] = 0x80000000u | 'x';
+    game_keyboard('x', 0, 0);
+    EXPECT_EQ(raised_flags(), (std::vector<int32_t>{ACTION_DROP, ACTION_SPECIAL}));
+}
+
+TEST_F(GameInput, EscapePausesExceptDuringTheFade) {
+    game_keyboard(27, 0, 0);
+    EXPECT_EQ(screen_state, SCREEN_PAUSED);
+    EXPECT_EQ(heard_values(CUE_LOWPASS), std::vector<int32_t>{1});
+
+    screen_state = SCREEN_PLAYING;
+    heard.clear();
+    end_fade.store(500);
+    game_keyboard(27, 0, 0);
+    EXPECT_EQ(screen_state, SCREEN_PLAYING);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(GameInput, PauseMenuKeys) {
+    struct Case { int32_t selection; unsigned char key; int32_t screen; NamedSample sound; };
+    const Case cases[] = {
+        {0, 'q', SCREEN_PLAYING, SAMPLE_GLTCH02},   // any letter confirms "Resume"
+        {0, 27, SCREEN_PLAYING, SAMPLE_GLTCH02},
+        {1, 27, SCREEN_PLAYING, SAMPLE_GLTCH02},    // Escape always resumes
+        {1, 'q', SCREEN_SCORES, SAMPLE_GLTCH01},    // any other key confirms " Quit"
+        {1, ' ', SCREEN_SCORES, SAMPLE_GLTCH01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selection << " " << int(c.key));
+        SetUp();
+        screen_state = SCREEN_PAUSED;
+        pause_selection = c.selection;
+        screen_time = 5000;
+        game_keyboard(c.key, 0, 0);
+        EXPECT_EQ(screen_state, c.screen);
+        EXPECT_TRUE(heard_cue(CUE_SAMPLE, c.sound));
+        EXPECT_EQ(heard_values(CUE_LOWPASS).front(), 0);
+        if (c.screen == SCREEN_SCORES) {
+            EXPECT_EQ(screen_time, 0u);   // quitting restarts the clock
+            EXPECT_TRUE(heard_cue(CUE_STATIC, 0));
+        }
+        EXPECT_EQ(raised_flags(), std::vector<int32_t>{});   // a paused key is no game action
+    }
+}
+
+TEST_F(GameInput, PauseMenuArrowsWhateverTheBindings) {
+    settings.key_binding[ACTION_DROP] = 0x80000000u | 'j';
+    screen_state = SCREEN_PAUSED;
+    game_special(103, 0, 0);
+    EXPECT_EQ(pause_selection, 1);
+    game_special(103, 0, 0);   // no change, no sound
+    game_special(100, 0, 0);   // other keys are ignored
+    EXPECT_EQ(pause_selection, 1);
+    game_special(101, 0, 0);
+    EXPECT_EQ(pause_selection, 0);
+    EXPECT_EQ(heard_values(CUE_SAMPLE), (std::vector<int32_t>{SAMPLE_GLTCH04, SAMPLE_GLTCH04}));
+    EXPECT_EQ(screen_state, SCREEN_PAUSED);
+}
+
+TEST_F(GameInput, JoystickBindingEncoding) {
+    struct Case { uint32_t binding; unsigned buttons; int x, y, z; bool holds; };
+    const Case cases[] = {
+        {0x80000000u, 0, -501, 0, 0, true},
+        {0x80000000u, 0, -500, 0, 0, false},
+        {0x80000001u, 0, 501, 0, 0, true},
+        {0x80000002u, 0, 0, -900, 0, true},
+        {0x80000003u, 0, 0, 900, 0, true},
+        {0x80000004u, 0, 0, 0, -900, true},
+        {0x80000005u, 0, 0, 0, 900, true},
+        {0x80000005u, 0, 0, 900, 0, false},
+        {0x80000006u, 0xffu, 1000, 1000, 1000, false},   // an unknown direction never matches
+        {6, 4, 0, 0, 0, true},                          // any bit of the mask
+        {6, 1, 0, 0, 0, false},
+        {0, 0xffu, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.binding);
+        EXPECT_EQ(joy_binding_holds(c.binding, c.buttons, c.x, c.y, c.z), c.holds);
+    }
+}
+
+TEST_F(GameInput, JoystickActsAfterFourPolls) {
+    for (int32_t poll = 1; poll <= 3; ++poll) {
+        std::memset(action_flags, 0, sizeof action_flags);
+        game_joystick(1, -1000, 0, 0);   // stick left and button 1 together
+        EXPECT_EQ(raised_flags(), std::vector<int32_t>{});
+    }
+    game_joystick(1, -1000, 0, 0);
+    EXPECT_EQ(raised_flags(), (std::vector<int32_t>{ACTION_LEFT, ACTION_ROTATE_L}));
+    std::memset(action_flags, 0, sizeof action_flags);
+    game_joystick(0, 0, 0, 0);       // a release starts the count again
+    EXPECT_EQ(joy_hold[ACTION_LEFT], 0);
+    game_joystick(0, -1000, 0, 0);
+    EXPECT_EQ(raised_flags(), std::vector<int32_t>{});
+}
+
+TEST_F(GameInput, HeldStickMovesEverySecondPoll) {
+    place_piece(0, 10, 6);
+    fall_delay = 1 << 30;
+    // The frame driver: a poll every 36 steps, each followed by its step.
+    std::vector<int32_t> move_steps;
+    for (int32_t s = 0; s < 36 * 12; ++s) {
+        if (s % 36 == 0) game_joystick(0, -1000, 0, 0);
+        const int32_t column = piece_column;
+        step();
+        if (piece_column != column) move_steps.push_back(s);
+    }
+    EXPECT_EQ(move_steps, (std::vector<int32_t>{36 * 3, 36 * 5, 36 * 7, 36 * 9, 36 * 11}));
+}
+
+TEST_F(GameInput, PausedJoystick) {
+    screen_state = SCREEN_PAUSED;
+    game_joystick(0, 0, 900, 0);     // down highlights " Quit"
+    EXPECT_EQ(pause_selection, 1);
+    game_joystick(0, 0, 0, -900);    // z up highlights "Resume"
+    EXPECT_EQ(pause_selection, 0);
+    game_joystick(8, 0, 0, 0);       // any button confirms
+    EXPECT_EQ(screen_state, SCREEN_PLAYING);
+    EXPECT_EQ(heard_values(CUE_SAMPLE),
+              (std::vector<int32_t>{SAMPLE_GLTCH04, SAMPLE_GLTCH04, SAMPLE_GLTCH02}));
+
+    screen_state = SCREEN_PAUSED;
+    pause_selection = 1;
+    game_joystick(2, 0, 0, 0);
+    EXPECT_EQ(screen_state, SCREEN_SCORES);
+}
