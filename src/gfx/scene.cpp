@@ -99,50 +99,85 @@ void draw_wire_grid(double t, uint32_t ms) {
     glEnable(GL_LIGHTING);
 }
 
+// Colour batches: the many small quads of the equaliser and the edges go out in one
+// glBegin/glEnd each, their diffuse colour riding on glColor through GL_COLOR_MATERIAL, which
+// lights them exactly as glMaterialfv would. The current colour is put back afterwards.
+class ColourBatch {
+public:
+    ColourBatch() {
+        glGetFloatv(GL_CURRENT_COLOR, saved_colour_);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        glBegin(GL_QUADS);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+    }
+    ~ColourBatch() {
+        glEnd();
+        glDisable(GL_COLOR_MATERIAL);
+        // The material keeps the last colour, as if it had been set with glMaterialfv.
+        glColor4fv(saved_colour_);
+    }
+    // The next quads' diffuse colour; text_material follows it.
+    void colour(float r, float g, float b) {
+        text_material[0] = r;
+        text_material[1] = g;
+        text_material[2] = b;
+        text_material[3] = 1.0f;
+        glColor4fv(text_material);
+    }
+    // One quad as draw_quad sends it (w = 2 half_w, h = 2 half_h, lying at z = h/2), moved
+    // to (x, y, z): the translation is added here instead of loaded into the matrix.
+    static void quad(float x, float y, float z, float half_w, float half_h) {
+        const float top = z + half_h;
+        glVertex3f(x + half_w, y + half_h, top);
+        glVertex3f(x - half_w, y + half_h, top);
+        glVertex3f(x - half_w, y - half_h, top);
+        glVertex3f(x + half_w, y - half_h, top);
+    }
+
+private:
+    float saved_colour_[4];
+};
+
 // A band of stippled squares whose sizes follow the spectrum, mirrored about its centre column;
 // its height follows its own blue. The dither is new every frame: 1024 draws of the shared
-// generator, in order, whether or not all of them are used.
+// generator, in order, whether or not all of them are used. Each column's three squares stack
+// downwards from (j / 64, b + 0.5, -1) in steps of 0.15.
 void draw_equaliser(double t) {
     const float* peaks = spectrum_peaks;
     for (uint8_t& byte : dither) byte = static_cast<uint8_t>(next_random() & 0xAA);
     glPolygonStipple(dither);
     glEnable(GL_POLYGON_STIPPLE);
-    for (int32_t i = 0; i < 4; ++i) {
-        const float c = f(0.05 + 0.05 * i);
-        for (int32_t j = 0; j <= 64; ++j) {
-            const int32_t n = std::abs(32 - j);
-            const double b = 0.5 * (0.025 * (cos(0.0045 * t + 0.031 * j + 0.01 * i * j) +
-                                             sin(0.1 * j + 0.2 * i + 0.001 * t)) +
-                                    0.05 * sin(0.0023 * t + 2.0 * peaks[1] + 0.3 * i + 0.21 * j)) +
-                             0.3;
-            set_diffuse(c, c, f(b), 1.0f);
-            glLoadIdentity();
-            glTranslatef(j / 64.0f, f(b + 0.5), -1.0f);
-            const float h1 = f(0.5 * (0.025 * std::sqrt(peaks[32 + 2 * n]) + 1.0 / 64.0));
-            draw_quad(2.0f * h1, 2.0f * h1);
-            glTranslatef(0.0f, -0.15f, 0.0f);
-            const float h2 = f(0.5 * (0.1 * std::sqrt(peaks[48 + 2 * n]) + 1.0 / 64.0));
-            draw_quad(2.0f * h2, 2.0f * h2);
-            glTranslatef(0.0f, -0.15f, 0.0f);
-            const float h3 = f(0.5 * (0.025 * std::sqrt(peaks[16 + 2 * n]) + 1.0 / 64.0));
-            draw_quad(2.0f * h3, 2.0f * h3);
+    glLoadIdentity();
+    {
+        ColourBatch batch;
+        for (int32_t i = 0; i < 4; ++i) {
+            const float c = f(0.05 + 0.05 * i);
+            for (int32_t j = 0; j <= 64; ++j) {
+                const int32_t n = std::abs(32 - j);
+                const double b =
+                    0.5 * (0.025 * (cos(0.0045 * t + 0.031 * j + 0.01 * i * j) +
+                                    sin(0.1 * j + 0.2 * i + 0.001 * t)) +
+                           0.05 * sin(0.0023 * t + 2.0 * peaks[1] + 0.3 * i + 0.21 * j)) +
+                    0.3;
+                batch.colour(c, c, f(b));
+                const float x = j / 64.0f;
+                const float y1 = f(b + 0.5);
+                const float y2 = y1 - 0.15f;
+                const float y3 = y2 - 0.15f;
+                const float h1 = f(0.5 * (0.025 * std::sqrt(peaks[32 + 2 * n]) + 1.0 / 64.0));
+                const float h2 = f(0.5 * (0.1 * std::sqrt(peaks[48 + 2 * n]) + 1.0 / 64.0));
+                const float h3 = f(0.5 * (0.025 * std::sqrt(peaks[16 + 2 * n]) + 1.0 / 64.0));
+                ColourBatch::quad(x, y1, -1.0f, h1, h1);
+                ColourBatch::quad(x, y2, -1.0f, h2, h2);
+                ColourBatch::quad(x, y3, -1.0f, h3, h3);
+            }
         }
     }
     glDisable(GL_POLYGON_STIPPLE);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-}
-
-// One flat quad of the edges, as draw_quad sends it (normal (0, 0, 1), lying at z = h/2), moved
-// to (x, y, -1). Sent inside the caller's glBegin(GL_QUADS): the 4096 quads of a frame go out
-// in one batch instead of one matrix load each.
-inline void edge_quad(float x, float y, float half_w, float half_h) {
-    const float z = half_h - 1.0f;
-    glVertex3f(x + half_w, y + half_h, z);
-    glVertex3f(x - half_w, y + half_h, z);
-    glVertex3f(x - half_w, y - half_h, z);
-    glVertex3f(x + half_w, y - half_h, z);
 }
 
 // Peaks decay by 5 % a frame unless the spectrum tops them. Dots show the peaks, bars (half off
@@ -158,8 +193,7 @@ void draw_spectrum_edges(double t) {
     float* peaks = spectrum_peaks;
     constexpr float DOT = 1.0f / 1024.0f;   // half edge of a dot, half height of a bar
     glLoadIdentity();
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
+    ColourBatch batch;
     for (int32_t i = 0; i < SCENE_SPECTRUM_BINS; ++i) {
         const float s = spectrum[i];
         const float decayed = SPECTRUM_PEAK_DECAY * peaks[i];
@@ -169,20 +203,19 @@ void draw_spectrum_edges(double t) {
         // The dots' green and the bars' blue follow the same ripple.
         const float ripple = f(0.025 * (cos(0.0045 * t + 0.031 * i) + sin(0.01 * t + 0.1 * i)) +
                                0.05 * sin(0.0023 * t + 0.21 * i) + 0.2);
-        set_diffuse(ripple, ripple, 0.1f, 1.0f);
+        batch.colour(ripple, ripple, 0.1f);
         const float left = 3.0f * peaks[i];
         const float right = 1.0f - 3.0f * peaks[i];
-        edge_quad(left, y, DOT, DOT);
-        edge_quad(left, y2, DOT, DOT);
-        edge_quad(right, y, DOT, DOT);
-        edge_quad(right, y2, DOT, DOT);
-        set_diffuse(0.1f, 0.1f, ripple, 1.0f);
-        edge_quad(0.0f, y, s, DOT);
-        edge_quad(0.0f, y2, s, DOT);
-        edge_quad(1.0f, y, s, DOT);
-        edge_quad(1.0f, y2, s, DOT);
+        ColourBatch::quad(left, y, -1.0f, DOT, DOT);
+        ColourBatch::quad(left, y2, -1.0f, DOT, DOT);
+        ColourBatch::quad(right, y, -1.0f, DOT, DOT);
+        ColourBatch::quad(right, y2, -1.0f, DOT, DOT);
+        batch.colour(0.1f, 0.1f, ripple);
+        ColourBatch::quad(0.0f, y, -1.0f, s, DOT);
+        ColourBatch::quad(0.0f, y2, -1.0f, s, DOT);
+        ColourBatch::quad(1.0f, y, -1.0f, s, DOT);
+        ColourBatch::quad(1.0f, y2, -1.0f, s, DOT);
     }
-    glEnd();
 }
 
 // Title, artist and the comment ticker, added onto the picture; brighter while paused.

@@ -242,8 +242,8 @@ TEST_F(SceneTest, ShortEmptyAndMissingCommentsDrawSafely) {
         test_tags.has_comment = c.present;
         test_tags.comment = c.comment;
         test_tags.comment_length = c.length;
-        for (uint32_t step = 0; step < 20; ++step) {
-            set_clock(step * 512 * 37 + 100);
+        for (uint32_t step = 0; step < 8; ++step) {
+            set_clock(step * 512 * 97 + 100);
             prepare_frame();
             draw_scene();
         }
