@@ -101,6 +101,15 @@ inline void set_start_state() {
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     glEnable(GL_TEXTURE_2D);
     glLineWidth(1.0f);
+    // A white light along -z until the board sets its own.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float along_z[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, along_z);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glNormal3f(0.0f, 0.0f, 1.0f);
 }
 
 // A quiet game: empty board, no timers, no piece, previews of shape 3, level 5, playing.
