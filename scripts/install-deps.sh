@@ -6,7 +6,7 @@ PACKAGES=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
   libsdl2-dev libmpg123-dev libmp3lame-dev libjpeg62-turbo-dev libxrandr-dev libx11-dev
   libgtest-dev googletest
-  xvfb xauth xfonts-base xdotool x11-utils xserver-xorg-video-dummy
+  xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick xserver-xorg-video-dummy
   clang libclang-rt-14-dev
 )
 missing=()

@@ -1,2 +1,118 @@
-// src/shell/startup.cpp: placeholder entry until start-up lands.
-int run_program(int, char**) { return 0; }
+// src/shell/startup.cpp: program entry: playlist, files, flags, window, audio, graphics,
+// display modes, the first screen, the exit handlers, then the GLUT main loop.
+#include "shell/startup.h"
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "audio/game_audio.h"
+#include "frontend/settings.h"
+#include "game/game.h"
+#include "gfx/textures.h"
+#include "shell/display_modes.h"
+#include "shell/platform.h"
+#include "shell/screen_state.h"
+#include "shell/screens.h"
+
+namespace {
+
+// Data/ and the two files live beside the program: start there whatever the caller's directory.
+void enter_program_directory() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) return;
+    path[length] = '\0';
+    char* slash = std::strrchr(path, '/');
+    if (!slash) return;
+    *slash = '\0';
+    if (path[0] != '\0' && chdir(path) != 0) return;
+}
+
+std::string join_command_line(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        line += argv[i];
+        line += ' ';
+    }
+    return line;
+}
+
+constexpr const char* VERSION_TEXT = "kolvane 3000 version 1.0";
+
+// --help and --version answer and end before anything starts; every other word is left to
+// the substring search of the start-up flags.
+bool answer_info_words(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", VERSION_TEXT);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: kolvane3000 [windowed] [piller]\n"
+                        "  windowed   open a window instead of full screen (also kept in the settings)\n"
+                        "  piller     play with the alternative character\n"
+                        "  --help     this text\n"
+                        "  --version  the version\n"
+                        "Without a sound device, set SDL_AUDIODRIVER=dummy.\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void apply_startup_flags(int month, int day, const char* command_line) {
+    if ((month == 1 || month == 4) && day == 1) piller_mode = 1;
+    if (std::strstr(command_line, "piller")) piller_mode = 1;
+    if (std::strstr(command_line, "windowed")) settings.fullscreen = 0;
+}
+
+int run_program(int argc, char** argv) {
+    if (answer_info_words(argc, argv)) return 0;
+    enter_program_directory();
+    fill_music_playlist();
+    load_settings_and_scores();
+    const UtcDate today = utc_today();
+    apply_startup_flags(today.month, today.day, join_command_line(argc, argv).c_str());
+
+    // GLUT gets no command-line words: they are ours. freeglut needs a program name, though.
+    char program_name[] = "kolvane3000";
+    char* glut_argv[] = {program_name, nullptr};
+    int glut_argc = 1;
+    glutInit(&glut_argc, glut_argv);
+    // Closing the window ends the program through exit(), so the exit handlers run.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(settings.window_width, settings.window_height);
+    glutCreateWindow("kolvane 3000 - the humming lattice sessions");
+    elapsed_time_source = glut_elapsed_time;
+    install_screen_callbacks = install_callbacks;
+
+    if (settings.fullscreen) {
+        glutSetCursor(GLUT_CURSOR_NONE);   // the pointer is hidden only in full screen
+        glutFullScreen();
+        set_fullscreen_mode(settings.window_width, settings.window_height);
+    }
+    start_audio();
+    setup_graphics();
+    load_level_image_hook = load_level_image;
+    build_display_modes();
+
+    install_callbacks(screen_state);
+    glutReshapeFunc(on_reshape);
+    glutIdleFunc(on_idle);
+
+    // They run in reverse: settings first, then the display mode, then audio.
+    std::atexit(stop_audio);
+    std::atexit(restore_display_mode);
+    std::atexit(save_settings);
+    glutMainLoop();
+    return 0;
+}

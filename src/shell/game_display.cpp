@@ -1,0 +1,176 @@
+// src/shell/game_display.cpp: the frame driver of the playing screen. Every call runs the game
+// one step per millisecond of screen time that has passed, then draws one sixth of the picture;
+// the sixth stage swaps the buffers. Spreading the picture keeps each call short, so the steps
+// come in small batches between the stages.
+#include "shell/game_display.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "audio/game_audio.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "gfx/scene.h"
+#include "gfx/textures.h"
+#include "render/board_renderer.h"
+#include "render/hud.h"
+#include "render/overlays.h"
+#include "render/screen_effects.h"
+#include "shell/random.h"
+#include "shell/screen_state.h"
+
+namespace {
+
+constexpr uint32_t NO_PRESS_TIME = 2147483647u;
+constexpr uint32_t CHORD_WINDOW_MS = 500;
+constexpr uint32_t JOYSTICK_POLL_STEPS = 36;
+
+// Drop and Special pressed within half a second of each other ask for a hard drop. Only key
+// presses count: joystick polls happen inside the step loop, after this check.
+void check_hard_drop_chord() {
+    const uint32_t now = screen_time;
+    if (now - last_special_time < CHORD_WINDOW_MS && now - last_drop_time < CHORD_WINDOW_MS) {
+        hard_drop_request = 1;
+        last_special_time = NO_PRESS_TIME;
+        last_drop_time = NO_PRESS_TIME;
+    }
+    if (action_flags[ACTION_SPECIAL]) last_special_time = now;
+    if (action_flags[ACTION_DROP]) last_drop_time = now;
+}
+
+bool on_game_screen() { return screen_state == SCREEN_PLAYING || screen_state == SCREEN_PAUSED; }
+
+// The picture quad: corners (-0.5, -0.5) .. (0.5, 0.5) about the current origin, first picture
+// row at the top.
+void draw_picture_quad(const ImageTexture& picture) {
+    const float s = static_cast<float>(picture.width) / static_cast<float>(picture.tex_width);
+    const float t = static_cast<float>(picture.height) / static_cast<float>(picture.tex_height);
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glTexCoord2f(0.0f, t);
+    glVertex2f(-0.5f, -0.5f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-0.5f, 0.5f);
+    glTexCoord2f(s, 0.0f);
+    glVertex2f(0.5f, 0.5f);
+    glTexCoord2f(s, t);
+    glVertex2f(0.5f, -0.5f);
+    glEnd();
+}
+
+void set_white_material() {
+    static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+}
+
+// Stage 0: the level picture over the whole screen, the scene, and the two breathing logos.
+void draw_background_stage() {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
+    set_white_material();
+    glLoadIdentity();
+    glTranslatef(0.5f, 0.5f, 0.0f);
+    if (level_image.tex_width != 0 && level_image.tex_height != 0) draw_picture_quad(level_image);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    draw_scene();
+
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    set_white_material();
+    const double T = screen_time_f;
+    for (int F = 1; F <= 2; ++F) {
+        const ImageTexture& logo = intro_images[F - 1];
+        if (logo.height == 0 || logo.tex_width == 0 || logo.tex_height == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(logo.texture));
+        const double aspect = static_cast<double>(logo.width) / static_cast<double>(logo.height);
+        for (int j = 0; j < 5; ++j) {
+            const double p = 0.2 * F * j;
+            glLoadIdentity();
+            glTranslatef(static_cast<float>(0.2125 - 0.09 * F), static_cast<float>(0.09 - 0.02 * F), 0.0f);
+            glScalef(static_cast<float>(0.05 * F * aspect - 0.025 * std::fabs(std::sin(0.000123 * T + p))),
+                     static_cast<float>(0.05 * F - 0.0125 * std::fabs(std::cos(0.00023 * T + p))), 1.0f);
+            draw_picture_quad(logo);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+// While no effect runs, the screen feedback still comes in waves: twice in each period of
+// about 209 s of screen time, near the peaks of sin(0.00003 T).
+bool feedback_wave_passes() {
+    const double T = screen_time_f;
+    const double n = static_cast<double>(next_random()) + 5000.0;
+    const double s = std::sin(0.00003 * T);
+    const double swell = 49.0 * s * s;
+    const double threshold = std::pow(static_cast<double>(1.1f), 70.0 * std::sin(0.001 * T)) + swell * swell * swell;
+    return n < threshold;
+}
+
+void draw_stage(int32_t stage) {
+    switch (stage) {
+    case 0: draw_background_stage(); break;
+    case 1: draw_board(); break;
+    case 2: draw_score_particles(); break;
+    case 3:
+        if (board_flip != 0) draw_flip_flash();
+        draw_hud();
+        break;
+    case 4: draw_interference(); break;
+    default:
+        if (effect_timer != 0 || feedback_wave_passes()) draw_screen_feedback();
+        if (screen_state != SCREEN_PLAYING) draw_pause_overlay();
+        if (end_fade.load() != 0) draw_game_over_overlay();
+        if (level_freeze > 0) draw_level_change_noise();
+        glutSwapBuffers();
+        break;
+    }
+}
+
+}  // namespace
+
+void (*force_joystick_poll)() = glutForceJoystickFunc;
+
+// Returns false when the steps left the game screen (the drawing is then skipped).
+bool run_game_steps() {
+    if (screen_time == prev_screen_time) return true;
+    const uint32_t steps = screen_time - prev_screen_time;
+    for (uint32_t i = 0; i < steps; ++i) {
+        if (joy_poll_steps + 1 > JOYSTICK_POLL_STEPS - 1) {
+            joy_poll_steps = 0;
+            force_joystick_poll();
+            if (!on_game_screen()) return false;
+        } else {
+            ++joy_poll_steps;
+        }
+        if (screen_state == SCREEN_PLAYING) game_tick();
+        for (int a = 0; a < ACTION_COUNT; ++a) action_flags[a] = 0;
+        if (!on_game_screen()) return false;
+    }
+    return true;
+}
+
+void game_display() {
+    if (!on_game_screen()) return;
+    if (render_stage == 0) glClear(GL_DEPTH_BUFFER_BIT);
+    update_screen_clock();
+    keep_music_playing(music_stream, music_channel);
+    check_hard_drop_chord();
+    if (!run_game_steps()) return;
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    draw_stage(render_stage);
+    render_stage = (render_stage >= 5) ? 0 : render_stage + 1;
+}

@@ -1,0 +1,10 @@
+// src/shell/game_display.h: the display callback of the playing and paused screens.
+#pragma once
+
+// Advances the game one step per elapsed millisecond, then draws one of six picture stages.
+void game_display();
+
+// The steps of one call: returns false when they left the game screen. The joystick poll is
+// replaceable so tests can count polls without a joystick.
+bool run_game_steps();
+extern void (*force_joystick_poll)();

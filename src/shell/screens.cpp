@@ -1,0 +1,60 @@
+// src/shell/screens.cpp: which callbacks each screen installs, and the shared idle and reshape.
+#include "shell/screens.h"
+
+#include <GL/freeglut.h>
+
+#include "frontend/menu.h"
+#include "frontend/score_screen.h"
+#include "frontend/settings.h"
+#include "game/game.h"
+#include "gfx/intro.h"
+#include "shell/game_display.h"
+#include "shell/screen_state.h"
+
+namespace {
+constexpr int NO_AUTOMATIC_POLL = -1;
+
+void intro_special_keys(int key, int x, int y) { intro_special(key, x, y); }
+}  // namespace
+
+void install_callbacks(int32_t state) {
+    switch (state) {
+    case SCREEN_PLAYING:
+    case SCREEN_PAUSED:
+        glutDisplayFunc(game_display);
+        glutKeyboardFunc(game_keyboard);
+        glutSpecialFunc(game_special);
+        glutJoystickFunc(game_joystick, NO_AUTOMATIC_POLL);
+        break;
+    case SCREEN_SCORES:
+        glutDisplayFunc(scores_display);
+        glutKeyboardFunc(scores_keyboard);
+        glutSpecialFunc(scores_special);
+        glutJoystickFunc(scores_joystick, NO_AUTOMATIC_POLL);
+        break;
+    case SCREEN_MENU:
+        glutDisplayFunc(menu_display);
+        glutKeyboardFunc(menu_keyboard);
+        glutSpecialFunc(menu_special);
+        glutJoystickFunc(menu_joystick, NO_AUTOMATIC_POLL);
+        break;
+    default:
+        glutDisplayFunc(intro_display);
+        glutKeyboardFunc(intro_keys);
+        glutSpecialFunc(intro_special_keys);
+        glutJoystickFunc(intro_joystick, NO_AUTOMATIC_POLL);
+        break;
+    }
+}
+
+void on_idle() { glutPostRedisplay(); }
+
+void on_reshape(int width, int height) {
+    if (width < 2) width = 2;
+    if (height < 2) height = 2;
+    glViewport(0, 0, width, height);
+    settings.window_width = width;
+    settings.window_height = height;
+}
+
+uint32_t glut_elapsed_time() { return static_cast<uint32_t>(glutGet(GLUT_ELAPSED_TIME)); }

@@ -1,0 +1,10 @@
+// src/shell/screens.h: the callback set of each screen and the two callbacks all screens share.
+#pragma once
+#include <cstdint>
+
+// Installs display, keyboard, special-key and joystick callbacks of the screen (the joystick
+// with a poll interval of -1: the display callbacks force every poll).
+void install_callbacks(int32_t state);
+void on_idle();
+void on_reshape(int width, int height);
+uint32_t glut_elapsed_time();

@@ -1,0 +1,18 @@
+// tests/e2e/read_scores.cc: prints the score table and the settings as the game reads them at
+// start-up, so the end-to-end tests can check what a run left on disk.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "frontend/settings.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1 && chdir(argv[1]) != 0) return 1;
+    load_settings_and_scores();
+    for (const ScoreEntry& e : score_table)
+        std::printf("score %u level %d name %c%c%c\n", e.score, e.level, e.name[0], e.name[1], e.name[2]);
+    std::printf("unlocked %u\n", levels_unlocked);
+    std::printf("settings %d %d fullscreen %u music %u sfx %u\n", settings.window_width,
+                settings.window_height, settings.fullscreen, settings.music_volume, settings.sfx_volume);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Options changed in the menu reach the settings file when the program exits through " Quit".
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+
+e2e_start windowed
+sleep 3.5; e2e_keys 0.5 space
+e2e_keys 0.3 Down Return                  # " Options"
+e2e_keys 0.2 Down Down                    # "  Music Vol."
+e2e_keys 0.05 Left Left Left Left Left    # 192 -> 187
+e2e_keys 0.2 Down                         # "  Total Vol."
+e2e_keys 0.05 Left Left Left              # 255 -> 252
+e2e_shot options
+e2e_keys 0.3 Down Down Return             # "      Back"
+e2e_keys 0.3 Down Down Down Return        # "   Quit"
+e2e_wait_exit || e2e_fail "exit status $?"
+
+settings=$("$E2E_READ_SCORES" "$E2E_DIR" | grep '^settings')
+echo "$settings"
+echo "$settings" | grep -q "fullscreen 0 music 187 sfx 252" || e2e_fail "settings not saved: $settings"
+e2e_pass
