@@ -46,6 +46,38 @@ inline void make_white_texture(GLuint name, int size) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
+// Textures like the game's own (patterns, xor, speckle, cloud) for the screenshots; the plain
+// white ones keep a block's pixel equal to its material colour for the other tests.
+inline void fill_textures(bool like_the_game) {
+    std::vector<uint8_t> pixels(256 * 256 * 4);
+    uint32_t speckle_state = 1;
+    for (int slot = 0; slot < PROCEDURAL_TEXTURE_COUNT; ++slot) {
+        if (!like_the_game) {
+            make_white_texture(procedural_textures[slot], slot == TEXTURE_SLOT_CLOUD ? CLOUD_SIZE : 4);
+            continue;
+        }
+        for (int r = 0; r < 256; ++r)
+            for (int c = 0; c < 256; ++c) {
+                const uint32_t xor_grey = static_cast<uint32_t>(((r ^ c) >> 2) + 192);
+                uint32_t v = xor_grey;
+                if (slot < PATTERN_COUNT) v = std::min(255u, xor_grey * pattern_table[slot][r / 32][c / 32] / 4);
+                if (slot == TEXTURE_SLOT_SPECKLE) {
+                    speckle_state = speckle_state * 1103515245u + 12345u;
+                    v = ((speckle_state >> 16) & 0x7fff) < 16383 ? 255 : 208;
+                }
+                if (slot == TEXTURE_SLOT_CLOUD)
+                    v = static_cast<uint32_t>(128.0f * cloud_noise((c + 144.0f) * 0.00125f, (r - 106.666664f) * 0.005f, 0.0f));
+                uint8_t* p = &pixels[static_cast<size_t>(r * 256 + c) * 4];
+                p[0] = p[1] = p[2] = static_cast<uint8_t>(v);
+                p[3] = 255;
+            }
+        glBindTexture(GL_TEXTURE_2D, procedural_textures[slot]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        if (slot == TEXTURE_SLOT_CLOUD) std::memcpy(cloud_pixels, pixels.data(), sizeof cloud_pixels);
+    }
+    if (!like_the_game) std::memset(cloud_pixels, 255, sizeof cloud_pixels);
+}
+
 // The window and the textures are made once per process; every test draws into them.
 inline void ensure_graphics() {
     static bool made = false;
@@ -64,11 +96,8 @@ inline void ensure_graphics() {
 
     GLuint names[PROCEDURAL_TEXTURE_COUNT];
     glGenTextures(PROCEDURAL_TEXTURE_COUNT, names);
-    for (int slot = 0; slot < PROCEDURAL_TEXTURE_COUNT; ++slot) {
-        procedural_textures[slot] = names[slot];
-        make_white_texture(names[slot], slot == TEXTURE_SLOT_CLOUD ? CLOUD_SIZE : 4);
-    }
-    std::memset(cloud_pixels, 255, sizeof cloud_pixels);
+    for (int slot = 0; slot < PROCEDURAL_TEXTURE_COUNT; ++slot) procedural_textures[slot] = names[slot];
+    fill_textures(false);
 
     for (int n = 0; n < CHARACTER_IMAGE_COUNT; ++n) {
         uint8_t* pixels = new uint8_t[16 * 16 * 3];
