@@ -72,7 +72,7 @@ TEST_F(SceneTest, EachLevelDrawsItsSceneWithItsCubes) {
     }
 }
 
-TEST_F(SceneTest, EveryCubeKeepsAMinimumSizeInSilence) {
+TEST_F(SceneTest, CubeCountsHoldWhateverTheClockAndTheSpectrum) {
     // With all peaks 0 the cube counts do not change with the clock; the fractal's leaf set is
     // the same in every frame whatever the clock and the spectrum.
     for (uint32_t lvl : {1u, 5u, 10u, 15u, 20u, 25u, 30u, 35u}) {
