@@ -15,6 +15,7 @@ constexpr float PI = 3.14159265f;
 
 struct Look {
     bool ink = false;   // outlined on white instead of glowing on black
+    bool pill = false;  // a capsule body with a face instead of a robot with a helmet
     Colour suit, suit_shade, helmet, visor, eye, metal, cone, stripe, lamp, ink_colour;
 };
 
@@ -209,6 +210,68 @@ public:
         }
     }
 
+    // The piller's body: a two-coloured capsule, top half suit colour, bottom half cream.
+    void pill_body(Vec2 top, Vec2 bottom, float r) {
+        float seam = (top.y + bottom.y) * 0.5f;
+        part(top - Vec2{r, r}, bottom + Vec2{r, r}, [&](Vec2 p) { return sd_capsule(p, top, bottom, r); },
+             [&](Vec2 p, float d) {
+                 Vec2 ab = bottom - top;
+                 float t = clamp01(dot(p - top, ab) / dot(ab, ab));
+                 Colour base = p.y < seam ? look_.suit : look_.helmet;
+                 if (std::fabs(p.y - seam) < len(1.3f)) return look_.ink_colour;
+                 return glassy(base, p, top + ab * t, r, d);
+             });
+    }
+
+    // The piller's face on the upper half of the capsule; facing_x 0 front, -1 left.
+    void pill_face(Vec2 c, float facing_x, const Pose& pose) {
+        // A miner's lamp on a strap.
+        Vec2 lamp_at = c + Vec2{facing_x * len(9.0f), len(-17.0f)};
+        Colour lamp = pose.alarm > 0 ? hex_colour(0xFF3020) : look_.lamp;
+        part(c + Vec2{len(-20), len(-15)}, c + Vec2{len(20), len(-9)},
+             [&](Vec2 p) { return std::max(std::fabs(p.y - (c.y - len(12.0f))) - len(1.8f), length(p - (c + Vec2{0.0f, len(8.0f)})) - len(21.0f)); },
+             [&](Vec2, float) { return look_.metal * 0.8f; });
+        ball(lamp_at, len(4.5f), lamp);
+        auto eye = [&](Vec2 e, float rx, float ry) {
+            if (pose.alarm == 2 || pose.drilling) {
+                // Squeezed shut: with effort while drilling, with worry when time is nearly out.
+                float bend = pose.drilling ? len(1.5f) : len(-1.5f);
+                Vec2 a = e + Vec2{-rx, 0}, m = e + Vec2{0, bend}, b = e + Vec2{rx, 0};
+                part(e - Vec2{rx + len(2), len(4)}, e + Vec2{rx + len(2), len(4)},
+                     [&](Vec2 p) { return std::min(sd_capsule(p, a, m, len(1.0f)), sd_capsule(p, m, b, len(1.0f))); },
+                     [&](Vec2, float) { return look_.ink_colour; });
+                return;
+            }
+            Vec2 look_at = e + Vec2{facing_x * len(1.5f), pose.falling >= 0 ? len(-1.5f) : len(0.8f)};
+            float pupil_r = len(pose.alarm == 1 ? 1.5f : 2.2f);
+            part(e - Vec2{rx, ry}, e + Vec2{rx, ry}, [&](Vec2 p) { return sd_ellipse(p, e, rx, ry); },
+                 [&](Vec2 p, float) {
+                     if (length(p - look_at) < pupil_r) return look_.ink_colour;
+                     if (length(p - look_at - Vec2{len(-0.8f), len(-0.9f)}) < len(0.8f)) return Colour{1, 1, 1};
+                     return Colour{1, 1, 1};
+                 });
+        };
+        float ry = len(pose.alarm == 1 ? 6.5f : 5.5f);
+        if (facing_x == 0.0f) {
+            eye(c + Vec2{len(-7.0f), 0}, len(4.5f), ry);
+            eye(c + Vec2{len(7.0f), 0}, len(4.5f), ry);
+        } else {
+            eye(c + Vec2{len(-9.0f), 0}, len(4.0f), ry);
+        }
+        // Mouth: a smile, a grimace while drilling, an "o" of alarm.
+        Vec2 m = c + Vec2{facing_x * len(8.0f), len(11.0f)};
+        if (pose.alarm > 0 || pose.falling >= 0) {
+            float r = len(pose.alarm == 2 ? 1.8f : 2.6f);
+            part(m - Vec2{r, r}, m + Vec2{r, r}, [&](Vec2 p) { return sd_circle(p, m, r); }, [&](Vec2, float) { return look_.ink_colour; });
+        } else {
+            float w = len(facing_x == 0.0f ? 3.5f : 2.5f), bend = pose.drilling ? len(0.0f) : len(1.5f);
+            Vec2 a = m + Vec2{-w, 0}, mid = m + Vec2{0, bend}, b = m + Vec2{w, 0};
+            part(m - Vec2{w + len(2), len(3)}, m + Vec2{w + len(2), len(4)},
+                 [&](Vec2 p) { return std::min(sd_capsule(p, a, mid, len(0.6f)), sd_capsule(p, mid, b, len(0.6f))); },
+                 [&](Vec2, float) { return look_.ink_colour; });
+        }
+    }
+
     Canvas& canvas_;
     const Look& look_;
     float s_;
@@ -233,11 +296,15 @@ void draw_front(Painter& p, const Look& look, const Pose& pose) {
     }
     // Body with a glowing chest light.
     Vec2 body = p.at(64 + shake, 76 + bob);
-    p.box(body, p.len(17.0f), p.len(15.0f), p.len(8.0f), look.suit);
-    Vec2 chest = body + p.at(0, -2);
-    Colour chest_colour = pose.alarm > 0 ? hex_colour(0xFF3020) : look.eye;
-    p.box(chest, p.len(6.0f), p.len(4.0f), p.len(2.0f), chest_colour * (look.ink ? 1.0f : 0.9f));
-    p.box(body + p.at(0, 10), p.len(15.0f), p.len(2.2f), p.len(1.5f), look.metal);   // belt
+    if (look.pill) {
+        p.pill_body(p.at(64 + shake, 46 + bob), p.at(64 + shake, 76 + bob), p.len(20.0f));
+    } else {
+        p.box(body, p.len(17.0f), p.len(15.0f), p.len(8.0f), look.suit);
+        Vec2 chest = body + p.at(0, -2);
+        Colour chest_colour = pose.alarm > 0 ? hex_colour(0xFF3020) : look.eye;
+        p.box(chest, p.len(6.0f), p.len(4.0f), p.len(2.0f), chest_colour * (look.ink ? 1.0f : 0.9f));
+        p.box(body + p.at(0, 10), p.len(15.0f), p.len(2.2f), p.len(1.5f), look.metal);   // belt
+    }
     // Arms and the drill.
     Vec2 sh_l = p.at(49 + shake, 68 + bob), sh_r = p.at(79 + shake, 68 + bob);
     if (pose.falling >= 0) {
@@ -272,12 +339,13 @@ void draw_front(Painter& p, const Look& look, const Pose& pose) {
         p.ball(p.at(55 + shake, 89), p.len(4.2f), look.metal);
         p.ball(p.at(73 + shake, 89), p.len(4.2f), look.metal);
     }
-    p.head(p.at(64 + shake, 48 + bob), p.len(17.0f), 0.0f, pose);
+    if (look.pill) p.pill_face(p.at(64 + shake, 50 + bob), 0.0f, pose);
+    else p.head(p.at(64 + shake, 48 + bob), p.len(17.0f), 0.0f, pose);
     if (pose.alarm == 1) {
         // An exclamation mark above the head.
-        Vec2 a = p.at(64, 8), b = p.at(64, 18);
+        Vec2 a = p.at(36, 16), b = p.at(36, 27);
         Colour c = look.ink ? hex_colour(0xE02010) : hex_colour(0xFF4020) * 1.3f;
-        p.part(a - Vec2{p.len(3), 0}, p.at(67, 26), [&](Vec2 q) { return std::min(sd_capsule(q, a, b, p.len(2.2f)), sd_circle(q, p.at(64, 24), p.len(2.4f))); },
+        p.part(a - Vec2{p.len(3), 0}, p.at(39, 35), [&](Vec2 q) { return std::min(sd_capsule(q, a, b, p.len(2.2f)), sd_circle(q, p.at(36, 33), p.len(2.4f))); },
                [&](Vec2, float) { return c; });
         // And a drop of sweat.
         Vec2 drop = p.at(86, 40);
@@ -302,8 +370,12 @@ void draw_side(Painter& p, const Look& look, const Pose& pose) {
     p.box(pack, p.len(7.0f), p.len(12.0f), p.len(3.0f), look.metal);
     p.box(pack + p.at(1, 0), p.len(2.5f), p.len(8.0f), p.len(1.5f), look.eye);
     Vec2 body = p.at(66 + shake, 76 + bob);
-    p.box(body, p.len(14.0f), p.len(15.0f), p.len(7.0f), look.suit);
-    p.box(body + p.at(0, 10), p.len(13.0f), p.len(2.2f), p.len(1.5f), look.metal);
+    if (look.pill) {
+        p.pill_body(p.at(66 + shake, 46 + bob), p.at(66 + shake, 76 + bob), p.len(19.0f));
+    } else {
+        p.box(body, p.len(14.0f), p.len(15.0f), p.len(7.0f), look.suit);
+        p.box(body + p.at(0, 10), p.len(13.0f), p.len(2.2f), p.len(1.5f), look.metal);
+    }
     p.limb(hip_front, p.at(front_foot, 103 - front_lift), p.len(4.3f), look.suit_shade);
     p.box(p.at(front_foot - 3, 107 - front_lift), p.len(7.5f), p.len(4.0f), p.len(3.0f), look.metal);
     // The drill held forward at hip height, both hands on it.
@@ -312,7 +384,8 @@ void draw_side(Painter& p, const Look& look, const Pose& pose) {
     Vec2 shoulder = p.at(62 + shake, 69 + bob);
     p.limb(shoulder, p.at(48 + shake, 80 + bob), p.len(3.8f), look.suit_shade);
     p.ball(p.at(48 + shake, 80 + bob), p.len(4.2f), look.metal);
-    p.head(p.at(64 + shake, 48 + bob), p.len(17.0f), -1.0f, pose);
+    if (look.pill) p.pill_face(p.at(64 + shake, 50 + bob), -1.0f, pose);
+    else p.head(p.at(64 + shake, 48 + bob), p.len(17.0f), -1.0f, pose);
 }
 
 void paint_character(Canvas& canvas, int pose_number, const Look& look) {
@@ -356,9 +429,10 @@ void paint_driller(Canvas& canvas, int pose) {
 void paint_piller(Canvas& canvas, int pose) {
     Look look;
     look.ink = true;
+    look.pill = true;
     look.suit = hex_colour(0xF04A78);
     look.suit_shade = hex_colour(0xC03060);
-    look.helmet = hex_colour(0xFFD23C);
+    look.helmet = hex_colour(0xFFF0D2);   // the capsule's lower half
     look.visor = hex_colour(0x283C6E);
     look.eye = hex_colour(0xFFFFFF);
     look.metal = hex_colour(0x9AA6BC);
