@@ -238,8 +238,10 @@ void paint_tunnel(Canvas& canvas, const LevelStyle& s) {
         float a = std::atan2(d.y, d.x) / (2.0f * PI);
         float z = 0.12f / r;
         float dz = z * z / 0.12f * f.px;   // depth per pixel
-        float ring = std::fabs(fract(z * 1.5f) - 0.5f) * 2.0f;
-        float ring_line = std::exp(-(1.0f - ring) * (1.0f - ring) / std::max(1e-5f, (dz * 3.0f) * (dz * 3.0f) * 4.0f + 1e-4f));
+        constexpr float RINGS = 5.0f;   // rings per unit of depth
+        float ring = std::fabs(fract(z * RINGS) - 0.5f) * 2.0f;
+        float ring_w = dz * RINGS * 2.5f + 0.02f;
+        float ring_line = std::exp(-(1.0f - ring) * (1.0f - ring) / (ring_w * ring_w));
         float seg = std::fabs(fract(a * (square ? 16.0f : 24.0f)) - 0.5f) * 2.0f;
         float seg_w = (square ? 16.0f : 24.0f) * f.px / (2.0f * PI * r) * 1.5f;
         float seg_line = std::exp(-(1.0f - seg) * (1.0f - seg) / (seg_w * seg_w * 4.0f + 1e-5f));

@@ -71,7 +71,7 @@ void paint_planet(Canvas& canvas, const LevelStyle& s) {
             // The ring's shadow on the planet.
             Vec2 shadow = rotated(d + Vec2{0.12f, 0.05f}, tilt);
             float sr = std::sqrt(shadow.x * shadow.x + (shadow.y * 4.2f) * (shadow.y * 4.2f));
-            if (ringed && sr > 1.35f && sr < 2.3f && shadow.y < 0.0f) planet = planet * 0.45f;
+            if (ringed && sr > 1.35f && sr < 2.3f && shadow.y < 0.0f) planet = planet * 0.7f;
             c = planet;
         } else {
             float outside = std::sqrt(r2) - 1.0f;
@@ -108,32 +108,33 @@ void paint_galaxy(Canvas& canvas, const LevelStyle& s) {
         p.y /= tilt;
         float r = length(p) + 1e-4f;
         float a = std::atan2(p.y, p.x);
-        float spiral = std::cos(float(arms) * (a - std::log(r) * 2.6f));
+        float spiral = std::cos(float(arms) * (a - std::log(r) * 2.0f));
         float arm = std::pow(0.5f + 0.5f * spiral, 3.0f);
         float n = fbm(p.x * 6.0f, p.y * 6.0f, s.seed, 5);
-        float disc = std::exp(-r / 0.22f);
-        float density = disc * (0.25f + 0.95f * arm * (0.6f + 0.5f * n));
-        float dust = smoothstep(0.0f, 0.5f, std::pow(0.5f + 0.5f * std::cos(float(arms) * (a - std::log(r) * 2.6f) + 0.9f), 6.0f) * (0.5f + n));
+        float disc = std::exp(-r / 0.34f);
+        float density = disc * (0.2f + 1.3f * arm * (0.6f + 0.5f * n));
+        float dust = smoothstep(0.0f, 0.5f, std::pow(0.5f + 0.5f * std::cos(float(arms) * (a - std::log(r) * 2.0f) + 0.9f), 6.0f) * (0.5f + n));
         density *= 1.0f - 0.6f * dust * (1.0f - std::exp(-r / 0.05f));
         Colour stops[3] = {s.dark, s.mid, s.bright};
         Colour c = palette(stops, 3, clamp01(density * 1.4f)) * (density * 2.2f);
         c += mix(s.bright, hex_colour(0xFFF0D8), 0.6f) * (std::exp(-r / 0.035f) * 1.3f);
         return c;
     });
-    add_stars(canvas, s.seed + 1, 800, 0.75f);
+    add_stars(canvas, s.seed + 1, 450, 0.6f);
     bloom(canvas, 0.5f, int(7 * frame_of(canvas).k) + 1, 0.5f);
     vignette(canvas, 0.45f);
 }
 
 void paint_aurora(Canvas& canvas, const LevelStyle& s) {
-    const float horizon = s.variant == 0 ? 0.22f : 0.3f;
-    shade_pixels(canvas, [&](Vec2 q) {
-        float sky_t = clamp01((q.y + 0.5f) / (horizon + 0.5f));
+    const float lake = s.variant == 0 ? 0.24f : 0.33f;
+    auto ridge_at = [&](float x) { return lake - 0.025f - 0.2f * ridged(x * 1.7f + 3.0f, 0.4f, s.seed + 8, 5); };
+    auto sky = [&](Vec2 q) {
+        float sky_t = clamp01((q.y + 0.5f) / (lake + 0.5f));
         Colour c = mix(s.dark * 0.15f, s.dark * 0.6f, sky_t * sky_t);
-        // Curtains: a wavy band whose rays stream upwards.
+        // Curtains: wavy bands whose rays stream upwards.
         for (int layer = 0; layer < 2; ++layer) {
             uint32_t seed = s.seed + uint32_t(layer) * 31u;
-            float base = -0.02f - 0.14f * float(layer) + 0.12f * fbm(q.x * 1.3f + float(layer) * 4.0f, 0.5f, seed, 3);
+            float base = lake - 0.26f - 0.14f * float(layer) + 0.12f * fbm(q.x * 1.3f + float(layer) * 4.0f, 0.5f, seed, 3);
             float fold = 0.06f * fbm(q.x * 4.0f, q.y * 0.5f, seed + 2, 3);
             float dy = q.y - (base + fold);
             float body = dy < 0.0f ? std::exp(dy / (0.2f - 0.05f * float(layer))) : std::exp(-dy / 0.015f);
@@ -143,21 +144,31 @@ void paint_aurora(Canvas& canvas, const LevelStyle& s) {
             Colour tint = mix(s.mid, s.bright, top);
             c += tint * (body * rays * (layer == 0 ? 0.85f : 0.5f));
         }
-        // Mountains, their ridges touched by the aurora's light; a lake mirrors the sky.
-        float ridge = horizon - 0.06f - 0.18f * ridged(q.x * 1.7f + 3.0f, 0.4f, s.seed + 8, 5);
-        float lake = horizon + 0.1f;
-        if (q.y > ridge && q.y < lake) {
-            float depth = (q.y - ridge);
-            c = s.dark * 0.05f + s.mid * (0.25f * std::exp(-depth / 0.006f));
-        } else if (q.y >= lake) {
-            float ripple = 0.5f + 0.5f * std::sin((q.y - lake) * 300.0f / (q.y - lake + 0.05f) + fbm(q.x * 20.0f, q.y * 80.0f, s.seed + 10, 2) * 3.0f);
-            float glow = std::exp(-(q.y - lake) / 0.12f);
-            c = s.dark * 0.08f + mix(s.mid, s.bright, 0.3f) * (0.22f * glow * ripple);
-        }
         return c;
+    };
+    auto mountain = [&](Vec2 q, float ridge) {
+        // Slopes lit from above by the aurora, snow streaks in the gullies.
+        float below = q.y - ridge;
+        float texture = ridged(q.x * 14.0f, q.y * 9.0f, s.seed + 12, 4);
+        float lit = std::exp(-below / 0.06f) * (0.35f + 0.65f * texture);
+        return s.dark * 0.08f + mix(s.mid, s.bright, 0.2f) * (0.3f * lit) + s.mid * (0.35f * std::exp(-below / 0.004f));
+    };
+    shade_pixels(canvas, [&](Vec2 q) {
+        if (q.y < lake) {
+            float ridge = ridge_at(q.x);
+            return q.y > ridge ? mountain(q, ridge) : sky(q);
+        }
+        // The lake mirrors sky and mountains, broken by slow ripples.
+        float depth = q.y - lake;
+        float wobble = 0.006f * gradient_noise(q.x * 9.0f, depth * 90.0f / (depth + 0.03f), s.seed + 10);
+        Vec2 m{q.x + wobble, 2.0f * lake - q.y};
+        float ridge = ridge_at(m.x);
+        Colour mirrored = m.y > ridge ? mountain(m, ridge) : sky(m);
+        float streak = 0.75f + 0.25f * std::sin(depth * 900.0f / (depth * 8.0f + 1.0f) + fbm(q.x * 6.0f, depth * 40.0f, s.seed + 11, 2) * 4.0f);
+        return s.dark * 0.04f + mirrored * (0.6f * streak * std::exp(-depth / 0.35f));
     });
     Frame f = frame_of(canvas);
-    add_stars(canvas, s.seed, 600, 0.7f, [&](Vec2 q) { return q.y < horizon - 0.1f; });
+    add_stars(canvas, s.seed, 350, 0.6f, [&](Vec2 q) { return q.y < ridge_at(q.x) - 0.02f; });
     bloom(canvas, 0.4f, int(5 * f.k) + 1, 0.5f);
     vignette(canvas, 0.35f);
 }
@@ -176,9 +187,12 @@ void paint_horizon_grid(Canvas& canvas, const LevelStyle& s) {
             float d = length(q - sun);
             if (d < sun_r) {
                 float v = (q.y - (sun.y - sun_r)) / (2.0f * sun_r);
-                Colour sc = mix(s.bright, s.mid, v);
-                float band = q.y > sun.y ? std::sin((q.y - sun.y) * 95.0f / (0.2f + v)) : 1.0f;
-                if (band > -0.35f + 0.9f * v * v) c = sc * 1.05f;
+                Colour sc = mix(s.bright, s.mid, v) * 0.85f;
+                float band_top = sun.y - sun_r * 0.45f;
+                float u = (q.y - band_top) / (horizon - band_top);   // 0..1 down to the horizon
+                float stripe = (q.y - band_top) / ((horizon - band_top) * 0.2f);
+                bool gap = u > 0.0f && stripe - std::floor(stripe) < 0.1f + 0.5f * u;
+                if (!gap) c = sc;
             }
             c += s.mid * (0.25f * std::exp(-std::max(0.0f, d - sun_r) / 0.05f));
             // Mountains drawn as dark shapes with a lit edge.
@@ -192,13 +206,16 @@ void paint_horizon_grid(Canvas& canvas, const LevelStyle& s) {
         } else {
             // The floor grid in perspective.
             float h = q.y - horizon;
-            float z = 0.12f / h;
-            float wx = q.x * z, wz = z + 0.35f;
-            float line_w = z * f.px * 1.6f / 0.12f;
-            float gx = std::fabs(wx * 2.0f - std::round(wx * 2.0f)) / 2.0f;
-            float gz = std::fabs(wz * 2.0f - std::round(wz * 2.0f)) / 2.0f;
-            float lx = std::exp(-gx * gx / (line_w * line_w * 0.5f));
-            float lz = std::exp(-gz * gz / (z * z * f.px * f.px * 400.0f + 1e-9f));
+            float z = 0.12f / h;                         // depth
+            float wx = q.x * z * 12.0f, wz = z * 12.0f;  // floor position in grid squares
+            float step_x = z * 12.0f * f.px;             // grid squares per pixel across
+            float step_z = z * z / 0.12f * 12.0f * f.px; // and in depth
+            float gx = std::fabs(wx - std::round(wx)), gz = std::fabs(wz - std::round(wz));
+            float lx = std::exp(-gx * gx / (step_x * step_x * 1.2f));
+            float lz = std::exp(-gz * gz / (step_z * step_z * 1.2f + 1e-9f));
+            // Far away the lines merge into a haze instead of flickering.
+            lx += (0.25f - lx) * clamp01(step_x * 2.0f);
+            lz += (0.25f - lz) * clamp01(step_z * 2.0f);
             float fog = std::exp(-z * 0.25f);
             c = s.dark * 0.06f + s.mid * ((lx + lz) * 0.9f * fog) + s.bright * ((lx * lz) * 0.5f * fog);
             c += s.mid * (0.3f * std::exp(-h / 0.02f));
@@ -272,7 +289,7 @@ void paint_city(Canvas& canvas, const LevelStyle& s) {
             float depth = float(y - g);
             int src_y = g - 1 - int(depth);
             for (int x = 0; x < canvas.width; ++x) {
-                float wobble = 6.0f * f.k * gradient_noise(float(x) * 0.01f / f.k, float(y) * 0.25f / f.k, s.seed + 50);
+                float wobble = 3.0f * f.k * gradient_noise(float(x) * 0.02f / f.k, float(y) * 0.12f / f.k, s.seed + 50);
                 int sx = std::min(canvas.width - 1, std::max(0, x + int(wobble)));
                 Colour src = src_y >= 0 ? canvas.at(sx, src_y) : Colour{};
                 float fade = 0.5f * std::exp(-depth / (0.25f * f.scale));
@@ -290,7 +307,7 @@ void paint_storm(Canvas& canvas, const LevelStyle& s) {
         float n = fbm(q.x * 2.5f, q.y * 4.0f, s.seed, 6);
         float billow = clamp01(n * 0.9f + 0.45f);
         float t = clamp01(0.5f - q.y);
-        return mix(s.dark * 0.08f, s.dark * 0.5f, billow * billow) * (0.5f + 0.5f * t);
+        return mix(s.dark * 0.1f, mix(s.dark, s.mid, 0.3f) * 0.6f, billow * billow) * (0.4f + 0.6f * t);
     });
     PictureRandom random(s.seed + 4);
     int bolts = s.variant == 0 ? 3 : 5;
@@ -321,6 +338,7 @@ void paint_storm(Canvas& canvas, const LevelStyle& s) {
             work.push_back({mid, mid + dir * (len * random.range(0.4f, 0.8f)), seg.w * 0.55f});
         }
     }
+    for (size_t i = 0; i < segments.size(); i += 6) add_glow(canvas, segments[i].a, 45.0f * f.k, s.mid * 0.012f);
     for (const Segment& seg : segments) {
         add_line(canvas, seg.a, seg.b, seg.w, mix(s.bright, hex_colour(0xFFFFFF), 0.5f) * 1.2f, seg.w * 2.5f, s.mid * 0.35f);
     }
