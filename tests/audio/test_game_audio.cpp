@@ -26,9 +26,20 @@ namespace {
 // Each set's sfx decodes to its own length, so a test can tell which set is loaded.
 int32_t sfx_length(int32_t set) { return 1500 + 10 * set; }
 
+fixtures::TempDir* root = nullptr;
+
+// Removes the shared tree once all tests ran (death-test children exit before this).
+class DataCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        delete root;
+        root = nullptr;
+    }
+};
+::testing::Environment* const data_cleanup = ::testing::AddGlobalTestEnvironment(new DataCleanup);
+
 // Builds the whole Data tree once; tests that take files away work on a copy.
 const std::string& data_root() {
-    static fixtures::TempDir* root = nullptr;
     if (root) return root->path;
     root = new fixtures::TempDir();
     const std::string base = root->path + "/Data/";
