@@ -22,7 +22,7 @@ void fade_edges(Canvas& canvas, float margin) {
 // One line of glass bricks. colour_at gives the brick colour at a pixel.
 template <class ColourAt>
 void glass_text(Canvas& canvas, const std::string& text, Vec2 top_left, float cell, ColourAt colour_at) {
-    const float half = cell * 0.45f, corner = cell * 0.12f;
+    const float half = cell * 0.47f, corner = cell * 0.12f;
     const float line_height = cell * float(GLYPH_ROWS);
     for_each_block(text, [&](int column, int row, int) {
         Vec2 c{top_left.x + (float(column) + 0.5f) * cell, top_left.y + (float(row) + 0.5f) * cell};

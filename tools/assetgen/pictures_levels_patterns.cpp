@@ -147,10 +147,8 @@ void paint_hex_tiles(Canvas& canvas, const LevelStyle& s) {
     const float size = s.variant == 0 ? 0.06f : 0.035f;
     shade_pixels(canvas, [&](Vec2 q) {
         // Axial hex coordinates of the pixel, rounded to the nearest hex centre.
-        float qx = (0.57735f * q.x * 2.0f / 1.0f - 0.0f) / size;
         float fq = (2.0f / 3.0f * q.x) / size;
         float fr = (-1.0f / 3.0f * q.x + 0.57735f * q.y) / size;
-        (void)qx;
         float fs = -fq - fr;
         float rq = std::round(fq), rr = std::round(fr), rs = std::round(fs);
         float dq = std::fabs(rq - fq), dr = std::fabs(rr - fr), ds = std::fabs(rs - fs);
@@ -346,8 +344,8 @@ void paint_lattice(Canvas& canvas, const LevelStyle& s) {
 
 void paint_julia(Canvas& canvas, const LevelStyle& s) {
     Frame f = frame_of(canvas);
-    const float cr = s.variant == 0 ? -0.8f : 0.285f, ci = s.variant == 0 ? 0.156f : 0.01f;
-    const float zoom = s.variant == 0 ? 2.7f : 2.3f;
+    const float cr = s.variant == 0 ? -0.8f : -0.70176f, ci = s.variant == 0 ? 0.156f : -0.3842f;
+    const float zoom = s.variant == 0 ? 2.1f : 2.6f;
     shade_pixels(canvas, [&](Vec2 q) {
         float zr = q.x * zoom, zi = q.y * zoom;
         float trap = 1e9f;
@@ -364,7 +362,8 @@ void paint_julia(Canvas& canvas, const LevelStyle& s) {
         float t = smooth / float(LIMIT);
         float glow = std::pow(clamp01(t * 3.0f), 1.6f);
         Colour stops[3] = {s.dark, s.mid, s.bright};
-        return palette(stops, 3, glow) * (glow * 1.1f) + s.bright * (0.25f * std::exp(-trap * 40.0f) * glow);
+        float haze = 0.5f + 0.5f * fbm(q.x * 2.0f, q.y * 2.0f, s.seed, 3);
+        return s.dark * (0.25f * haze) + palette(stops, 3, glow * 0.85f) * (glow * 0.75f) + s.bright * (0.2f * std::exp(-trap * 40.0f) * glow);
     });
     bloom(canvas, 0.35f, int(5 * f.k) + 1, 0.5f);
     vignette(canvas, 0.4f);

@@ -2,12 +2,6 @@
 // nebulae, a planet, a galaxy, aurora, a neon horizon, a city at night, storms.
 #include "assetgen/picture_levels.h"
 
-namespace {
-
-constexpr float PI = 3.14159265f;
-
-}  // namespace
-
 void paint_nebula(Canvas& canvas, const LevelStyle& s) {
     const float zoom = s.variant == 0 ? 2.0f : 3.1f;
     shade_pixels(canvas, [&](Vec2 q) {
@@ -316,8 +310,9 @@ void paint_storm(Canvas& canvas, const LevelStyle& s) {
     // Bolts by midpoint displacement; branches split off at random and die out thinner.
     std::vector<Segment> work;
     for (int i = 0; i < bolts; ++i) {
-        Vec2 a = to_pixels(canvas, f, {random.range(-0.7f, 0.7f), -0.55f});
-        Vec2 b = to_pixels(canvas, f, {a.x / f.scale - float(canvas.width) * 0.5f / f.scale + random.range(-0.3f, 0.3f), random.range(0.1f, 0.55f)});
+        float top_x = random.range(-0.7f, 0.7f);
+        Vec2 a = to_pixels(canvas, f, {top_x, -0.55f});
+        Vec2 b = to_pixels(canvas, f, {top_x + random.range(-0.3f, 0.3f), random.range(0.1f, 0.55f)});
         work.push_back({a, b, (i == 0 ? 2.4f : 1.4f) * f.k});
     }
     while (!work.empty()) {
