@@ -1,0 +1,295 @@
+// tools/assetgen/music_ambient.cpp: the composer of the intro and the ambient tracks: soft pads,
+// a slow bass, glass-bell arpeggios, a melody that is stated, answered and varied, high sparkles,
+// and a large reverb that lets the bells ring over the seam of the loop.
+#include <algorithm>
+#include <cmath>
+
+#include "assetgen/music_local.h"
+
+namespace {
+
+struct AmbientPalette {
+    BellVoice arp_bell;
+    PadVoice pad;
+    int lead = 0;                  // 0 bell, 1 soft synth, 2 pluck
+    BellVoice lead_bell;
+    SynthVoice lead_synth;
+    int arp_pattern[8] = {0, 1, 2, 3, 2, 1, 0, 0};
+    int arp_length = 6;
+    double arp_step = 0.5;         // beats between arpeggio notes
+    bool sevenths = false;
+    int melody_density = 0;
+    ReverbSettings reverb;
+    double echo_beats = 0.75;
+    bool beat = false;             // the intro's light groove
+    float pad_gain = 0.16f, arp_gain = 0.22f, lead_gain = 0.3f, bass_gain = 0.3f;
+};
+
+AmbientPalette ambient_palette(int p) {
+    AmbientPalette a;
+    a.reverb.room = 0.88;
+    a.reverb.damping = 0.35;
+    a.reverb.wet = 0.45;
+    a.reverb.predelay = 0.03;
+    a.arp_bell = BellVoice{3.5, 2.2, 0.8, 3.2, 0.15, 0.0};
+    a.lead_bell = BellVoice{1.0, 1.8, 1.5, 2.6, 0.1, 3.0};
+    a.lead_synth = SynthVoice{};
+    a.lead_synth.waveform = 2;
+    a.lead_synth.cutoff = 2400.0;
+    a.lead_synth.env_amount = 800.0;
+    a.lead_synth.attack = 0.06;
+    a.lead_synth.sustain = 0.8;
+    a.lead_synth.release = 0.5;
+    a.lead_synth.vibrato = 14.0;
+    switch (p) {
+        case 0:   // the intro: bright bells over a light groove
+            a.pad = PadVoice{0, 10.0, 1800.0, 0.8, 1.2, 0.0};
+            a.arp_pattern[0] = 0; a.arp_pattern[1] = 2; a.arp_pattern[2] = 1; a.arp_pattern[3] = 3;
+            a.arp_pattern[4] = 2; a.arp_pattern[5] = 4; a.arp_pattern[6] = 3; a.arp_pattern[7] = 1;
+            a.arp_length = 8;
+            a.melody_density = 1;
+            a.lead = 0;
+            a.lead_bell = BellVoice{2.0, 1.5, 0.6, 2.0, 0.2, 2.0};
+            a.beat = true;
+            a.reverb.wet = 0.32;
+            a.reverb.room = 0.84;
+            a.pad_gain = 0.12f;
+            break;
+        case 1:   // glass orchard: bright inharmonic glass, hollow pad
+            a.pad = PadVoice{1, 6.0, 2200.0, 1.6, 2.0, 4.0};
+            a.arp_bell = BellVoice{3.5, 2.4, 0.7, 3.5, 0.2, 1.5};
+            a.lead = 0;
+            break;
+        case 2:   // frost chimes: thin high chimes in threes
+            a.pad = PadVoice{2, 5.0, 2000.0, 2.0, 2.5, 0.0};
+            a.arp_bell = BellVoice{5.19, 1.6, 0.5, 4.0, 0.3, 0.0};
+            a.arp_pattern[0] = 0; a.arp_pattern[1] = 2; a.arp_pattern[2] = 4;
+            a.arp_pattern[3] = 3; a.arp_pattern[4] = 2; a.arp_pattern[5] = 1;
+            a.arp_length = 6;
+            a.lead = 0;
+            a.lead_bell = BellVoice{4.0, 1.2, 0.6, 3.0, 0.2, 4.0};
+            a.reverb.room = 0.9;
+            break;
+        case 3:   // slow tide: warm saw pad, soft sung lead
+            a.pad = PadVoice{0, 12.0, 900.0, 2.5, 3.0, 0.0};
+            a.arp_bell = BellVoice{2.0, 1.4, 1.0, 2.5, 0.1, 0.0};
+            a.arp_step = 1.0;
+            a.lead = 1;
+            a.pad_gain = 0.2f;
+            a.sevenths = true;
+            break;
+        case 4:   // quiet prism: sevenths, plucked harp arpeggio
+            a.pad = PadVoice{1, 8.0, 1800.0, 1.2, 1.5, 3.0};
+            a.arp_bell = BellVoice{1.41, 2.0, 0.9, 2.8, 0.15, 2.0};
+            a.arp_step = 0.5;
+            a.lead = 2;
+            a.sevenths = true;
+            a.melody_density = 1;
+            break;
+        case 5:   // lantern drift: round bells, gentle lead
+            a.pad = PadVoice{2, 7.0, 1600.0, 1.4, 1.8, 0.0};
+            a.arp_bell = BellVoice{1.0, 2.6, 0.6, 2.2, 0.25, 3.0};
+            a.arp_pattern[0] = 0; a.arp_pattern[1] = 1; a.arp_pattern[2] = 2; a.arp_pattern[3] = 3;
+            a.arp_pattern[4] = 4; a.arp_pattern[5] = 3; a.arp_pattern[6] = 2; a.arp_pattern[7] = 1;
+            a.arp_length = 8;
+            a.lead = 1;
+            a.melody_density = 1;
+            break;
+        case 6:   // vellum sky: waltz of music-box bells
+            a.pad = PadVoice{1, 5.0, 2400.0, 1.0, 1.5, 5.0};
+            a.arp_bell = BellVoice{4.0, 1.3, 0.4, 2.0, 0.35, 0.0};
+            a.arp_pattern[0] = 0; a.arp_pattern[1] = 2; a.arp_pattern[2] = 1;
+            a.arp_pattern[3] = 3; a.arp_pattern[4] = 2; a.arp_pattern[5] = 4;
+            a.arp_length = 6;
+            a.lead = 0;
+            a.lead_bell = BellVoice{3.0, 1.0, 0.5, 2.4, 0.2, 2.0};
+            a.melody_density = 1;
+            break;
+        case 7:   // crystal hours: dark pad, deep bells, echoes
+            a.pad = PadVoice{0, 14.0, 700.0, 2.0, 2.5, 0.0};
+            a.arp_bell = BellVoice{2.76, 2.0, 1.2, 4.0, 0.1, 1.0};
+            a.arp_step = 0.75;
+            a.lead = 0;
+            a.lead_bell = BellVoice{1.0, 1.2, 2.0, 3.5, 0.0, 4.0};
+            a.echo_beats = 1.5;
+            a.reverb.damping = 0.5;
+            break;
+        case 8:   // still water: very slow, hollow pad and a soft voice
+            a.pad = PadVoice{1, 4.0, 1400.0, 2.5, 3.0, 2.0};
+            a.arp_bell = BellVoice{3.0, 1.0, 1.0, 3.8, 0.1, 0.0};
+            a.arp_step = 1.0;
+            a.lead = 1;
+            a.lead_synth.vibrato = 8.0;
+            a.reverb.room = 0.92;
+            a.reverb.wet = 0.5;
+            break;
+        case 9:   // mica dreams: plucks and shimmering glass
+            a.pad = PadVoice{2, 9.0, 1900.0, 1.5, 2.0, 0.0};
+            a.arp_bell = BellVoice{6.0, 1.1, 0.4, 2.6, 0.3, 2.0};
+            a.arp_step = 0.5;
+            a.lead = 2;
+            a.melody_density = 1;
+            a.echo_beats = 0.5;
+            break;
+        default:  // evening glass: warm and full
+            a.pad = PadVoice{0, 9.0, 1200.0, 1.5, 2.0, 0.0};
+            a.arp_bell = BellVoice{3.5, 1.8, 0.8, 3.0, 0.15, 2.5};
+            a.lead = 1;
+            a.sevenths = true;
+            a.lead_synth.waveform = 1;
+            a.lead_synth.cutoff = 1200.0;
+            a.lead_synth.env_amount = 600.0;
+            a.lead_gain = 0.22f;
+            break;
+    }
+    return a;
+}
+
+// Lowest degree whose note is at or above midi.
+int degree_at_or_above(const TrackSpec& spec, int midi) {
+    int d = -21;
+    while (degree_to_midi(spec, d) < midi) ++d;
+    return d;
+}
+
+}  // namespace
+
+Pcm compose_ambient(const TrackSpec& spec, int bars) {
+    const LoopClock clock = make_clock(spec, bars);
+    const AmbientPalette pal = ambient_palette(spec.palette);
+    LoopMix mix(clock.frames);
+    NoiseSource rng(spec.seed);
+    const int bpb = spec.beats_per_bar;
+    const int section_bars = spec.chords * spec.bars_per_chord;
+    const int last_section = (form_bars(spec) - 1) / section_bars;
+    auto section_of = [&](int bar) { return bar / section_bars; };
+
+    // Pads and bass: one swell per chord, overlapping the next so the harmony never gaps.
+    for (int bar = 0; bar < bars; bar += spec.bars_per_chord) {
+        const int chord = chord_at_bar(spec, bar);
+        const int span = std::min(spec.bars_per_chord, bars - bar);
+        const double held = clock.seconds(span * bpb) + 0.25;
+        const int low = degree_at_or_above(spec, 55);
+        int tones[4] = {chord, chord + 2, chord + 4, chord + 6};
+        const int count = pal.sevenths ? 4 : 3;
+        for (int k = 0; k < count; ++k) {
+            int d = tones[k];
+            while (d < low) d += 7;
+            while (d >= low + 7) d -= 7;
+            double hz = note_hz(degree_to_midi(spec, d));
+            Pcm note = render_pad(pal.pad, hz, held, 1.0, spec.seed * 31u + static_cast<uint32_t>(bar * 7 + k));
+            mix.add(note, clock.at(bar * bpb), pal.pad_gain, 0.6f);
+        }
+        // The bass: chord root in the second octave, entering after the first section starts.
+        int root = chord;
+        int bass_low = degree_at_or_above(spec, 36);
+        while (root < bass_low) root += 7;
+        while (root >= bass_low + 7) root -= 7;
+        SynthVoice bass;
+        bass.waveform = 2;
+        bass.cutoff = 500.0;
+        bass.env_amount = 300.0;
+        bass.attack = 0.12;
+        bass.decay = 1.0;
+        bass.sustain = 0.7;
+        bass.release = 0.9;
+        Pcm low_note = render_synth(bass, note_hz(degree_to_midi(spec, root)), held - 0.2, 1.0);
+        float gain = section_of(bar) == 0 && bar < section_bars / 2 ? 0.5f * pal.bass_gain : pal.bass_gain;
+        mix.add(low_note, clock.at(bar * bpb), gain, 0.15f);
+    }
+
+    // Bell arpeggio over chord tones above middle C; thinner in the first and last sections.
+    const int arp_low = degree_at_or_above(spec, 67);
+    const int steps_per_bar = static_cast<int>(std::lround(bpb / pal.arp_step));
+    for (int bar = 0; bar < bars; ++bar) {
+        const int chord = chord_at_bar(spec, bar);
+        const int section = section_of(bar);
+        const double keep = section == 0 ? 0.45 : (section == last_section && last_section >= 2 ? 0.6 : 0.95);
+        int base = chord;
+        while (base < arp_low) base += 7;
+        while (base >= arp_low + 7) base -= 7;
+        for (int s = 0; s < steps_per_bar; ++s) {
+            int step_index = bar * steps_per_bar + s;
+            int which = pal.arp_pattern[step_index % pal.arp_length];
+            bool downbeat = s == 0;
+            if (!downbeat && rng.uniform() > keep) continue;
+            int tone = base + 2 * which;          // every other degree: the chord's own tones
+            if (pal.sevenths == false && (which == 3)) tone = base + 7;
+            double hz = note_hz(degree_to_midi(spec, tone));
+            float velocity = (downbeat ? 0.9f : 0.6f) + 0.2f * static_cast<float>(rng.uniform());
+            Pcm note = render_bell(pal.arp_bell, hz, velocity);
+            mix.add(note, clock.at(bar * bpb + s * pal.arp_step), pal.arp_gain, 0.7f, 0.25f);
+        }
+    }
+
+    // The melody: section 1 states it, section 2 repeats it with a counter line below, later
+    // sections vary it; section 0 leaves room.
+    const int lead_low = degree_at_or_above(spec, pal.lead == 2 ? 64 : 69);
+    const int lead_high = lead_low + 9;
+    for (int section = 1; section * section_bars < bars; ++section) {
+        int first = section * section_bars;
+        int length = std::min(section_bars, bars - first);
+        uint32_t seed = spec.seed + (section <= 2 ? 11u : 11u + 97u * static_cast<uint32_t>(section));
+        std::vector<NoteEvent> melody = make_melody(spec, first, length, pal.melody_density, lead_low, lead_high, seed);
+        for (const NoteEvent& n : melody) {
+            double hz = note_hz(degree_to_midi(spec, n.degree));
+            Pcm note;
+            float gain = pal.lead_gain;
+            if (pal.lead == 0) {
+                note = render_bell(pal.lead_bell, hz, n.velocity);
+            } else if (pal.lead == 1) {
+                note = render_synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.9, n.velocity);
+                gain *= 0.8f;
+            } else {
+                note = render_pluck(hz, 1.6, 0.5, n.velocity, spec.seed + static_cast<uint32_t>(n.beat * 8.0));
+                gain *= 0.9f;
+            }
+            mix.add(note, clock.at(n.beat), gain, 0.55f, 0.35f);
+        }
+        if (section == 2) {
+            std::vector<NoteEvent> counter = make_melody(spec, first, length, 0, lead_low - 7, lead_low, spec.seed + 5u);
+            for (const NoteEvent& n : counter) {
+                double hz = note_hz(degree_to_midi(spec, n.degree));
+                Pcm note = render_bell(pal.arp_bell, hz, 0.7f * n.velocity);
+                mix.add(note, clock.at(n.beat + 0.5 * bpb), 0.6f * pal.arp_gain, 0.7f);
+            }
+        }
+    }
+
+    // Sparkles: now and then a very high chord tone, quiet, almost all reverb.
+    const int sparkle_low = degree_at_or_above(spec, 84);
+    BellVoice sparkle{4.1, 0.9, 0.3, 2.5, 0.0, 5.0};
+    for (int bar = 0; bar < bars; ++bar) {
+        if (rng.uniform() < 0.45) {
+            int chord = chord_at_bar(spec, bar);
+            int tone = snap_to_chord(sparkle_low + rng.below(5), chord, false);
+            double beat = bar * bpb + 0.5 * rng.below(bpb * 2);
+            Pcm note = render_bell(sparkle, note_hz(degree_to_midi(spec, tone)), 0.5);
+            mix.add(note, clock.at(beat), 0.12f, 1.0f, 0.4f);
+        }
+    }
+
+    // The intro's groove: a soft kick, a rim on the backbeat and a shaker, from section 1 on,
+    // dropping out again in the last section's second half so the loop breathes before it restarts.
+    if (pal.beat) {
+        Pcm kick = render_kick(52.0, 0.35, 0.2, 1.0);
+        Pcm rim = render_clap(0.12, 0.6, spec.seed + 3u);
+        for (int bar = 0; bar < bars; ++bar) {
+            int section = section_of(bar);
+            bool quiet_tail = section == last_section && (bar % section_bars) >= section_bars / 2;
+            if (section == 0 || quiet_tail) continue;
+            for (int b = 0; b < bpb; ++b) {
+                double beat = bar * bpb + b;
+                if (b == 0 || b == 2) mix.add(kick, clock.at(beat), 0.55f, 0.05f);
+                if (b == 3 && bar % 2 == 1) mix.add(kick, clock.at(beat + 0.5), 0.3f, 0.05f);
+                if (b == 1 || b == 3) mix.add(rim, clock.at(beat), 0.25f, 0.3f);
+                for (int half = 0; half < 2; ++half) {
+                    Pcm shake = render_shaker(0.09, half == 1 ? 0.9 : 0.5, spec.seed + static_cast<uint32_t>(beat * 2 + half));
+                    mix.add(shake, clock.at(beat + 0.5 * half), 0.12f, 0.2f);
+                }
+            }
+        }
+    }
+
+    return mix.finish(pal.reverb, clock.seconds(pal.echo_beats), 0.35, 0.25);
+}

@@ -1,0 +1,58 @@
+// tools/assetgen/music_local.h: what the composers share: scales, chords, melodies, the loop
+// mixer with its reverb and echo sends, and the mastering. Only music_*.cpp include this.
+#pragma once
+#include <vector>
+
+#include "assetgen/music_tracks.h"
+#include "assetgen/synth_core.h"
+
+// Scale degrees count 7 to the octave; degree 0 is the tonic at spec.tonic.
+int degree_to_midi(const TrackSpec& spec, int degree);
+// Nearest degree to `near` that is a tone of the triad (or seventh chord) on chord_degree.
+int snap_to_chord(int near, int chord_degree, bool with_seventh);
+bool is_chord_tone(int degree, int chord_degree, bool with_seventh);
+
+// The timeline of one loop period.
+struct LoopClock {
+    double beat_frames;        // frames per beat (not whole)
+    int beats_per_bar;
+    int bars;
+    int64_t frames;            // the loop's length
+    int64_t at(double beat) const;   // frame of a beat position
+    double seconds(double beats) const { return beats * beat_frames / SYNTH_RATE; }
+};
+LoopClock make_clock(const TrackSpec& spec, int bars);
+
+// The chord (scale degree) under a bar.
+int chord_at_bar(const TrackSpec& spec, int bar);
+
+// Three buses over the loop: dry, a reverb send and an echo send (the echo also feeds the reverb).
+struct LoopMix {
+    Pcm dry, reverb_send, echo_send;
+    explicit LoopMix(int64_t frames)
+        : dry(static_cast<size_t>(frames)), reverb_send(static_cast<size_t>(frames)),
+          echo_send(static_cast<size_t>(frames)) {}
+    void add(const Pcm& sound, int64_t at, float gain, float reverb, float echo = 0.0f);
+    // Runs the echo and the reverb round the loop and returns the sum.
+    Pcm finish(const ReverbSettings& reverb, double echo_seconds, double echo_feedback, double echo_level);
+};
+
+struct NoteEvent {
+    double beat;     // from the start of the loop
+    double length;   // beats
+    int degree;      // scale degree
+    float velocity;
+};
+
+// A melody over bars [first_bar, first_bar + bars): a two-bar motif stated, answered and varied
+// over the chords, kept between low and high (degrees). density 0 slow (halves and quarters),
+// 1 mixed, 2 busy (eighths).
+std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bars, int density,
+                                   int low, int high, uint32_t seed);
+
+// Levels a rendered loop to TRACK_LOUDNESS and holds it below TRACK_CEILING.
+void master_loop(Pcm& loop);
+
+Pcm compose_ambient(const TrackSpec& spec, int bars);    // intro and ambient tracks
+Pcm compose_rhythmic(const TrackSpec& spec, int bars);   // rhythmic tracks
+int form_bars(const TrackSpec& spec);                    // bars of the whole form

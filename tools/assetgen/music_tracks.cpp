@@ -1,0 +1,247 @@
+// tools/assetgen/music_tracks.cpp: the track table, the shared harmony and melody helpers, the
+// loop mixer and the mastering.
+#include <algorithm>
+#include <cmath>
+
+#include "assetgen/music_local.h"
+
+namespace {
+
+// Texts use only characters of the game's block font: letters, digits, space and ! " # ( ) * + , - . / \ ~ :
+const TrackSpec TRACKS[TRACK_COUNT] = {
+    {"00-humming_lattice", "Humming Lattice", "Kolvane Sound Works",
+     "Welcome to the lattice - the blocks hum, the bells answer. Press a key when you are ready.",
+     false, TrackKind::INTRO, 50, MODE_MAJOR, 88.0, 4, {0, 2, 5, 3}, 4, 2, 4, 0, 1001},
+    {"01-glass_orchard", "Glass Orchard", "Ilse Marrow",
+     "Glass fruit ripening on silver branches, ringing in a slow wind.",
+     false, TrackKind::AMBIENT, 52, MODE_MAJOR, 72.0, 4, {0, 3, 5, 4}, 4, 2, 3, 1, 1101},
+    {"02-frost_chimes", "Frost Chimes", "Halden Reyes",
+     "Chimes on a frozen porch, counted in threes: one for each falling flake.",
+     false, TrackKind::AMBIENT, 45, MODE_MINOR, 66.0, 3, {0, 5, 2, 6}, 4, 2, 3, 2, 1201},
+    {"03-slow_tide", "Slow Tide", "Mira Okonde",
+     "The sea comes in a line at a time. Breathe out with it.",
+     true, TrackKind::AMBIENT, 53, MODE_LYDIAN, 68.0, 4, {0, 1, 0, 4}, 4, 2, 3, 3, 1301},
+    {"04-quiet_prism", "Quiet Prism", "Velvet Relay",
+     "Light split into seven soft colours, one chord for each.",
+     false, TrackKind::AMBIENT, 49, MODE_DORIAN, 76.0, 4, {0, 3, 0, 6, 0, 3, 4, 3}, 8, 1, 3, 4, 1401},
+    {"05-lantern_drift", "Lantern Drift", "Oskar Lind",
+     "Paper lanterns over a black river, drifting past the stack.",
+     false, TrackKind::AMBIENT, 43, MODE_MAJOR, 70.0, 4, {0, 4, 5, 2, 3, 0, 3, 4}, 8, 1, 3, 5, 1501},
+    {"06-vellum_sky", "Vellum Sky", "Ilse Marrow",
+     "A waltz written on thin paper sky. Hold it up to the light.",
+     false, TrackKind::AMBIENT, 46, MODE_MAJOR, 63.0, 3, {0, 3, 5, 4}, 4, 2, 3, 6, 1601},
+    {"07-crystal_hours", "Crystal Hours", "Sable Orchestra",
+     "The clock is made of quartz and it is in no hurry at all.",
+     false, TrackKind::AMBIENT, 42, MODE_MINOR, 74.0, 4, {0, 5, 3, 4}, 4, 2, 3, 7, 1701},
+    {"08-still_water", "Still Water", "Mira Okonde",
+     "Nothing moves on the pond but the reflection of falling pieces.",
+     true, TrackKind::AMBIENT, 51, MODE_MAJOR, 60.0, 3, {0, 3, 0, 4}, 4, 2, 3, 8, 1801},
+    {"09-mica_dreams", "Mica Dreams", "Halden Reyes",
+     "Thin layers of shining stone, peeled one by one while you sleep.",
+     false, TrackKind::AMBIENT, 47, MODE_MINOR, 80.0, 4, {0, 2, 6, 3}, 4, 2, 3, 9, 1901},
+    {"10-evening_glass", "Evening Glass", "Sable Orchestra",
+     "Last light through a window of coloured glass. The game is not over yet.",
+     false, TrackKind::AMBIENT, 50, MODE_DORIAN, 68.0, 4, {0, 4, 3, 0}, 4, 2, 3, 10, 2001},
+    {"11-circuit_run", "Circuit Run", "Ardent Circuit",
+     "Current runs through every line you clear. Keep it flowing.",
+     false, TrackKind::RHYTHMIC, 45, MODE_MINOR, 124.0, 4, {0, 5, 2, 6}, 4, 2, 4, 0, 3101},
+    {"12-copper_pulse", "Copper Pulse", "Juno Harrow",
+     "A warm copper heartbeat under the board: two chords and a lot of patience.",
+     false, TrackKind::RHYTHMIC, 40, MODE_DORIAN, 118.0, 4, {0, 3}, 2, 4, 4, 1, 3201},
+    {"13-neon_stairs", "Neon Stairs", "Velvet Relay",
+     "Climb the stairs of light, one step per level, no railing.",
+     false, TrackKind::RHYTHMIC, 48, MODE_MINOR, 128.0, 4, {0, 5, 3, 4}, 4, 2, 4, 2, 3301},
+    {"14-signal_drive", "Signal Drive", "Ardent Circuit",
+     "Full signal, full speed: the night road is made of blocks.",
+     true, TrackKind::RHYTHMIC, 42, MODE_MINOR, 132.0, 4, {0, 6, 5, 6}, 4, 2, 5, 3, 3401},
+    {"15-gravel_beat", "Gravel Beat", "Juno Harrow",
+     "Boots on gravel, a lazy swing and a bass that knows the way home.",
+     false, TrackKind::RHYTHMIC, 43, MODE_MIXOLYDIAN, 100.0, 4, {0, 6, 3, 0}, 4, 2, 4, 4, 3501},
+    {"16-voltage_garden", "Voltage Garden", "Oskar Lind",
+     "Flowers that bloom at a hundred and twenty two volts.",
+     false, TrackKind::RHYTHMIC, 50, MODE_LYDIAN, 122.0, 4, {0, 1, 5, 4}, 4, 2, 4, 5, 3601},
+    {"17-lattice_engine", "Lattice Engine", "Kolvane Sound Works",
+     "The machine that stacks the blocks has a rhythm of its own. Listen to its gears.",
+     false, TrackKind::RHYTHMIC, 47, MODE_MINOR, 136.0, 4, {0, 5, 6, 4}, 4, 2, 5, 6, 3701},
+    {"18-iron_sparks", "Iron Sparks", "Sable Orchestra",
+     "Hammer on the anvil, sparks in the dark: strike while the stack is hot.",
+     false, TrackKind::RHYTHMIC, 38, MODE_MINOR, 140.0, 4, {0, 6, 5, 4}, 4, 2, 5, 7, 3801},
+    {"19-night_shift", "Night Shift", "Mira Okonde",
+     "Three in the morning, one more game. The city hums along.",
+     true, TrackKind::RHYTHMIC, 43, MODE_DORIAN, 110.0, 4, {0, 3, 5, 4}, 4, 2, 4, 8, 3901},
+    {"20-final_stack", "Final Stack", "Kolvane Sound Works",
+     "The last track of the lattice. Everything you have, all at once!",
+     false, TrackKind::RHYTHMIC, 40, MODE_MINOR, 144.0, 4, {5, 6, 0, 4}, 4, 2, 6, 9, 4001},
+};
+
+const int SCALE_STEPS[MODE_COUNT][7] = {
+    {0, 2, 4, 5, 7, 9, 11},    // major
+    {0, 2, 3, 5, 7, 8, 10},    // natural minor
+    {0, 2, 3, 5, 7, 9, 10},    // dorian
+    {0, 2, 4, 6, 7, 9, 11},    // lydian
+    {0, 2, 4, 5, 7, 9, 10},    // mixolydian
+};
+
+int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+const TrackSpec& track_spec(int index) { return TRACKS[std::clamp(index, 0, TRACK_COUNT - 1)]; }
+
+TrackTags track_tags(const TrackSpec& spec) {
+    TrackTags tags;
+    tags.title = spec.title;
+    tags.artist = spec.artist;
+    tags.comment = spec.comment;
+    tags.utf16 = spec.utf16;
+    return tags;
+}
+
+int degree_to_midi(const TrackSpec& spec, int degree) {
+    int octave = floor_div(degree, 7);
+    int step = degree - octave * 7;
+    return spec.tonic + 12 * octave + SCALE_STEPS[spec.mode][step];
+}
+
+bool is_chord_tone(int degree, int chord_degree, bool with_seventh) {
+    int d = ((degree - chord_degree) % 7 + 7) % 7;
+    return d == 0 || d == 2 || d == 4 || (with_seventh && d == 6);
+}
+
+int snap_to_chord(int near, int chord_degree, bool with_seventh) {
+    for (int distance = 0; distance < 7; ++distance) {
+        if (is_chord_tone(near - distance, chord_degree, with_seventh)) return near - distance;
+        if (is_chord_tone(near + distance, chord_degree, with_seventh)) return near + distance;
+    }
+    return near;
+}
+
+int64_t LoopClock::at(double beat) const { return static_cast<int64_t>(std::llround(beat * beat_frames)); }
+
+LoopClock make_clock(const TrackSpec& spec, int bars) {
+    LoopClock c;
+    c.beat_frames = 60.0 / spec.bpm * SYNTH_RATE;
+    c.beats_per_bar = spec.beats_per_bar;
+    c.bars = bars;
+    c.frames = c.at(static_cast<double>(bars) * spec.beats_per_bar);
+    return c;
+}
+
+int chord_at_bar(const TrackSpec& spec, int bar) {
+    int index = (bar / spec.bars_per_chord) % spec.chords;
+    return spec.progression[index];
+}
+
+int form_bars(const TrackSpec& spec) {
+    if (spec.kind == TrackKind::RHYTHMIC) return spec.sections * 8;
+    return spec.sections * spec.chords * spec.bars_per_chord;
+}
+
+void LoopMix::add(const Pcm& sound, int64_t at, float gain, float reverb, float echo) {
+    mix_wrapped(dry, sound, at, gain);
+    if (reverb > 0.0f) mix_wrapped(reverb_send, sound, at, gain * reverb);
+    if (echo > 0.0f) mix_wrapped(echo_send, sound, at, gain * echo);
+}
+
+Pcm LoopMix::finish(const ReverbSettings& reverb, double echo_seconds, double echo_feedback, double echo_level) {
+    Pcm out(dry);
+    if (echo_level > 0.0) {
+        Pcm echoes(out.size(), 0.0f);
+        echo_loop(echo_send, echoes, echo_seconds, echo_feedback, echo_level, 3500.0);
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i] += echoes[i];
+            reverb_send[i] += 0.5f * echoes[i];
+        }
+    }
+    reverb_loop(reverb_send, out, reverb);
+    return out;
+}
+
+std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bars, int density,
+                                   int low, int high, uint32_t seed) {
+    NoiseSource rng(seed);
+    const int bpb = spec.beats_per_bar;
+    // Rhythm of a two-bar motif: onsets and lengths in beats.
+    struct Hit { double beat, length; };
+    std::vector<Hit> motif;
+    double beat = 0.0;
+    const double span = 2.0 * bpb;
+    while (beat < span - 0.01) {
+        double len;
+        int r = rng.below(10);
+        if (density == 0) len = r < 4 ? 2.0 : (r < 8 ? 1.0 : 3.0);
+        else if (density == 1) len = r < 3 ? 0.5 : (r < 7 ? 1.0 : (r < 9 ? 1.5 : 2.0));
+        else len = r < 6 ? 0.5 : (r < 8 ? 1.0 : (r < 9 ? 0.25 : 0.75));
+        if (beat + len > span) len = span - beat;
+        bool rest = beat > 0.0 && rng.below(8) == 0;
+        if (!rest) motif.push_back({beat, len});
+        beat += len;
+    }
+    // Contour: steps in scale degrees between the motif's notes.
+    std::vector<int> steps;
+    for (size_t i = 0; i < motif.size(); ++i) {
+        int r = rng.below(12);
+        steps.push_back(r < 4 ? 1 : (r < 8 ? -1 : (r < 10 ? 2 : (r < 11 ? -2 : 0))));
+    }
+    std::vector<NoteEvent> notes;
+    int current = snap_to_chord((low + high) / 2, chord_at_bar(spec, first_bar), false);
+    for (int phrase = 0; phrase * 2 < bars; ++phrase) {
+        const int bar0 = first_bar + phrase * 2;
+        const bool answer = (phrase % 2) == 1;           // the answer turns the contour over
+        const bool varied = (phrase % 4) == 3;           // every fourth phrase changes notes
+        for (size_t i = 0; i < motif.size(); ++i) {
+            double b = motif[i].beat;
+            int bar = bar0 + static_cast<int>(b / bpb);
+            if (bar >= first_bar + bars) break;
+            double in_bar = b - (bar - bar0) * bpb;
+            int chord = chord_at_bar(spec, bar);
+            int step = answer && i > 0 ? -steps[i] : steps[i];
+            if (varied && rng.below(3) == 0) step += rng.below(2) ? 2 : -2;
+            int next = i == 0 ? current : current + step;
+            if (i == 0 || in_bar == 0.0 || (bpb == 4 && in_bar == 2.0) || motif[i].length >= 2.0)
+                next = snap_to_chord(next, chord, false);
+            while (next > high) next -= 2;
+            while (next < low) next += 2;
+            if (next > high) next = high;
+            current = next;
+            float velocity = 0.75f + 0.25f * static_cast<float>(rng.uniform());
+            if (in_bar == 0.0) velocity = std::min(1.0f, velocity + 0.15f);
+            double length = motif[i].length;
+            if (phrase * 2 + 2 >= bars && i + 1 == motif.size()) length = std::max(length, 1.5);
+            notes.push_back({bar0 * static_cast<double>(bpb) + b, length, current, velocity});
+        }
+        // A phrase ends on a chord tone, ready for the next.
+        if (!notes.empty()) {
+            NoteEvent& last = notes.back();
+            last.degree = snap_to_chord(last.degree, chord_at_bar(spec, bar0 + 1), false);
+            current = last.degree;
+        }
+    }
+    return notes;
+}
+
+void master_loop(Pcm& loop) {
+    if (loop.empty()) return;
+    // Loudness is judged above the bass, so deep tracks are not turned down for their bass alone.
+    double sum = 0.0;
+    OnePole hp;
+    hp.set(150.0);
+    for (int round = 0; round < 2; ++round) {
+        for (float x : loop) {
+            float y = hp.high(x);
+            if (round == 1) sum += static_cast<double>(y) * y;
+        }
+    }
+    double loudness = std::sqrt(sum / static_cast<double>(loop.size()));
+    if (loudness > 1e-9) scale(loop, static_cast<float>(TRACK_LOUDNESS / loudness));
+    limit_loop(loop, TRACK_CEILING);
+}
+
+Pcm render_track(int index, int max_bars) {
+    const TrackSpec& spec = track_spec(index);
+    int bars = form_bars(spec);
+    if (max_bars > 0) bars = std::min(bars, max_bars);
+    Pcm loop = spec.kind == TrackKind::RHYTHMIC ? compose_rhythmic(spec, bars) : compose_ambient(spec, bars);
+    master_loop(loop);
+    return loop;
+}

@@ -1,0 +1,44 @@
+// tools/assetgen/music_tracks.h: the 21 tracks of the game (file names, tags, key, tempo and
+// form of each) and the composers that render them as seamless loops.
+#pragma once
+#include <cstdint>
+
+#include "assetgen/mp3_writer.h"
+#include "assetgen/synth_core.h"
+
+constexpr int TRACK_COUNT = 21;      // 0 intro and menus, 1..10 ambient, 11..20 rhythmic
+
+enum class TrackKind { INTRO, AMBIENT, RHYTHMIC };
+
+// Scales as semitone steps from the tonic.
+enum Mode : int { MODE_MAJOR = 0, MODE_MINOR, MODE_DORIAN, MODE_LYDIAN, MODE_MIXOLYDIAN, MODE_COUNT };
+
+struct TrackSpec {
+    const char* file_stem;      // "00-humming_lattice": Data/MP3/<stem>.mp3
+    const char* title;          // TIT2
+    const char* artist;         // TPE1
+    const char* comment;        // COMM, the ticker under the board
+    bool utf16;                 // tags in UTF-16 instead of 8-bit text
+    TrackKind kind;
+    int tonic;                  // MIDI note of the key's tonic in the bass octave
+    Mode mode;
+    double bpm;
+    int beats_per_bar;
+    int progression[8];         // scale degrees (0 = tonic chord)
+    int chords;                 // used entries of progression
+    int bars_per_chord;
+    int sections;               // the form: sections of eight bars (rhythmic) or one progression each
+    int palette;                // the composer's instrument set for this track
+    uint32_t seed;
+};
+
+const TrackSpec& track_spec(int index);          // 0..20
+TrackTags track_tags(const TrackSpec& spec);
+
+// Renders one period of the track's loop, mixed and levelled: the end runs on into the start.
+// max_bars > 0 cuts the form to at most that many bars (the tests' quick setting).
+Pcm render_track(int index, int max_bars);
+
+// Level targets shared by the mastering and the tests.
+constexpr float TRACK_CEILING = 0.72f;      // peak before encoding (room for the samples on top)
+constexpr float TRACK_LOUDNESS = 0.115f;    // RMS of the track above 150 Hz
