@@ -204,6 +204,27 @@ TEST_F(ScreensDraw, CorridorRepeatsEverySecond) {
     EXPECT_LT(distance(before, after) * 3, distance(before, half));
 }
 
+// At 8192 ms into the cycle every tile layer takes the next pattern texture at once, so the
+// picture jumps there far more than between two ordinary neighbouring milliseconds.
+TEST_F(ScreensDraw, TilesChangeTextureAtThePhaseChange) {
+    auto background = [](uint32_t t) {
+        set_clock(t);
+        return draw_menu_bare();
+    };
+    auto distance = [](const Frame& a, const Frame& b) {
+        long d = 0;
+        for (size_t i = 0; i < a.rgb.size(); ++i) d += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+        return d;
+    };
+    // The veil's speckle moves with every millisecond too: compare two steps of 1 ms each.
+    const Frame a = background(8190), b = background(8191), c = background(8192);
+    save_screenshot(b, "menu-background-phase0");
+    save_screenshot(c, "menu-background-phase1");
+    EXPECT_GT(distance(b, c), 5 * distance(a, b));
+    EXPECT_EQ(menu_phase(8191), 0);
+    EXPECT_EQ(menu_phase(8192), 1);
+}
+
 // The display callbacks advance the clock and draw their screen without an OpenGL error.
 TEST_F(ScreensDraw, DisplayCallbacksRunCleanly) {
     while (glGetError() != GL_NO_ERROR) {
