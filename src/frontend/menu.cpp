@@ -24,7 +24,6 @@
 
 int32_t menu_item = 0;
 uint32_t res_choice = 0;
-void (*interface_sound_hook)(NamedSample sample) = nullptr;
 
 namespace {
 
@@ -211,43 +210,6 @@ void draw_options_page() {
 }
 
 }  // namespace
-
-// ---- small shared pieces ----------------------------------------------------------------
-
-int32_t play_interface_sound(NamedSample sample) {
-    if (interface_sound_hook) interface_sound_hook(sample);
-    return play_sample(sample);
-}
-
-void set_material(float r, float g, float b, float a) {
-    text_material[0] = r;
-    text_material[1] = g;
-    text_material[2] = b;
-    text_material[3] = a;
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
-}
-
-void keep_intro_music(bool rewind) {
-    if (sound_is_playing(intro_channel)) return;
-    sound_set_volume(intro_channel, 255);
-    intro_channel = sound_play_stream_paused(intro_stream);
-    if (rewind) sound_rewind_stream(intro_stream);
-    sound_set_volume(intro_channel, static_cast<int32_t>(settings.music_volume));
-    sound_set_paused(intro_channel, false);
-}
-
-bool run_screen_milliseconds(int32_t screen, void (*step)()) {
-    for (uint32_t t = prev_screen_time; t != screen_time; ++t) {
-        if (++joy_poll_steps > 35) {
-            joy_poll_steps = 0;
-            glutForceJoystickFunc();
-            if (screen_state != screen) return false;
-        }
-        if (step) step();
-        if (screen_state != screen) return false;
-    }
-    return true;
-}
 
 int32_t menu_phase(uint32_t time) { return static_cast<int32_t>((time % 15000u) / 8192u); }
 

@@ -105,11 +105,12 @@ static bool read_settings_from(const std::string& path) {
     return true;
 }
 
+// The per-user directory is only asked for (and so made) when the current one fails.
 static void load_settings() {
-    const std::string fallback = fallback_path(SETTINGS_FILE_NAME);
     if (read_settings_from(SETTINGS_FILE_NAME)) return;
     set_default_settings();
     if (write_file_replacing(SETTINGS_FILE_NAME, &settings, sizeof settings)) return;
+    const std::string fallback = fallback_path(SETTINGS_FILE_NAME);
     if (read_settings_from(fallback)) return;
     set_default_settings();
     write_file_replacing(fallback, &settings, sizeof settings);   // if this fails too, defaults stand

@@ -38,7 +38,7 @@ TEST_F(SettingsFile, FirstStartCreatesFileWithDefaults) {
     EXPECT_EQ(0, std::memcmp(bytes.data(), expect, 68));
     EXPECT_EQ(0, std::memcmp(&settings, expect, 68));
     EXPECT_TRUE(exists("Kolvane3000.hi"));
-    EXPECT_FALSE(exists(fallback("Kolvane3000.cfg")));
+    EXPECT_FALSE(exists(data_home));   // the per-user directory is made only when needed
     EXPECT_EQ(entries_in(work).size(), 2u);   // no temporary file left behind
 }
 
