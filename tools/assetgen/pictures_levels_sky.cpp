@@ -217,6 +217,37 @@ void paint_horizon_grid(Canvas& canvas, const LevelStyle& s) {
         return c;
     });
     add_stars(canvas, s.seed + 3, 300, 0.6f, [&](Vec2 q) { return q.y < horizon - 0.2f && length(q - sun) > sun_r * 1.2f; });
+    if (s.variant == 1) {
+        // Glass pyramids standing on the grid. The eye is 0.12 above the floor; a grid square is
+        // 1/12 wide, so a point (x, height, depth) in squares lands at
+        // (x / depth, horizon + (1.44 - height) / depth) in relative coordinates.
+        struct Pyramid { float x, depth, half, height; };
+        const Pyramid pyramids[] = {{-7.0f, 16.0f, 2.0f, 3.4f}, {-17.0f, 30.0f, 3.0f, 4.8f}, {4.5f, 12.0f, 1.3f, 2.1f}};
+        for (const Pyramid& p : pyramids) {
+            auto at = [&](float x, float height, float depth) {
+                return to_pixels(canvas, f, {x / depth, horizon + (1.44f - height) / depth});
+            };
+            Vec2 apex = at(p.x, p.height, p.depth);
+            Vec2 base[4] = {at(p.x - p.half, 0.0f, p.depth - p.half), at(p.x + p.half, 0.0f, p.depth - p.half),
+                            at(p.x + p.half, 0.0f, p.depth + p.half), at(p.x - p.half, 0.0f, p.depth + p.half)};
+            float near = clamp01(14.0f / p.depth);
+            Colour edge = mix(s.mid, s.bright, near) * (0.5f + 0.5f * near);
+            // Faces first, faintly lit glass, then the edges.
+            for (int i = 0; i < 4; ++i) {
+                Vec2 a = base[i], b = base[(i + 1) % 4];
+                float lit = i == 0 ? 0.16f : (i == 3 ? 0.1f : 0.05f);
+                paint_shape(canvas, std::min(std::min(a.x, b.x), apex.x), std::min(std::min(a.y, b.y), apex.y),
+                            std::max(std::max(a.x, b.x), apex.x), std::max(std::max(a.y, b.y), apex.y),
+                            [&](Vec2 q) { return sd_triangle(q, a, b, apex); },
+                            [&](Vec2, float) { return s.mid * lit; }, Blend::Add);
+            }
+            for (int i = 0; i < 4; ++i) {
+                add_line(canvas, base[i], base[(i + 1) % 4], 1.2f * f.k, edge * 0.8f, 3.0f * f.k, edge * 0.2f);
+                add_line(canvas, base[i], apex, 1.2f * f.k, edge * 0.8f, 3.0f * f.k, edge * 0.2f);
+            }
+            add_glow(canvas, apex, 3.0f * f.k, s.bright * 0.8f);
+        }
+    }
     bloom(canvas, 0.45f, int(6 * f.k) + 1, 0.55f);
     vignette(canvas, 0.3f);
 }
