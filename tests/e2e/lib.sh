@@ -2,6 +2,7 @@
 # Usage from a test: source lib.sh; e2e_setup "$@"; ... ; e2e_pass
 set -euo pipefail
 
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 E2E_TITLE="kolvane 3000 - the humming lattice sessions"
 
 e2e_setup() {
@@ -76,6 +77,13 @@ e2e_wait_exit() {
   wait "$E2E_PID" || status=$?
   E2E_PID=""
   return $status
+}
+
+# Each of the two intro pictures can be skipped once it has shown for three seconds.
+e2e_skip_intro() {
+  sleep 1.5; e2e_shot intro
+  sleep 2.0; e2e_keys 0.3 space
+  sleep 3.3; e2e_keys 0.5 space
 }
 
 e2e_pass() { echo "PASS: $E2E_NAME"; }

@@ -2,6 +2,7 @@
 // start-up, so the end-to-end tests can check what a run left on disk.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "frontend/settings.h"
@@ -9,8 +10,12 @@
 int main(int argc, char** argv) {
     if (argc > 1 && chdir(argv[1]) != 0) return 1;
     load_settings_and_scores();
-    for (const ScoreEntry& e : score_table)
-        std::printf("score %u level %d name %c%c%c\n", e.score, e.level, e.name[0], e.name[1], e.name[2]);
+    for (const ScoreEntry& e : score_table) {
+        char name[4];
+        for (int i = 0; i < 3; ++i) name[i] = std::isprint(static_cast<unsigned char>(e.name[i])) ? e.name[i] : '.';
+        name[3] = '\0';
+        std::printf("score %u level %d name %s\n", e.score, e.level, name);
+    }
     std::printf("unlocked %u\n", levels_unlocked);
     std::printf("settings %d %d fullscreen %u music %u sfx %u\n", settings.window_width,
                 settings.window_height, settings.fullscreen, settings.music_volume, settings.sfx_volume);

@@ -9,8 +9,7 @@ e2e_setup "$@"
 head -c 120 /dev/zero > "$E2E_DIR/Kolvane3000.hi"
 
 e2e_start windowed
-sleep 1.5; e2e_shot intro
-sleep 2.0; e2e_keys 0.5 space           # the intro can be skipped after three seconds
+e2e_skip_intro
 e2e_shot menu
 e2e_keys 0.4 Return Return Return       # Start Game, 40 Level, All Music
 sleep 1.0; e2e_alive

@@ -16,7 +16,7 @@ E2E_PID=$!
 # Dismiss the message box when it comes: it is the window captioned "kolvane 3000".
 for _ in $(seq 1 100); do
   kill -0 "$E2E_PID" 2>/dev/null || break
-  box=$(xdotool search --name '^kolvane 3000$' 2>/dev/null | head -n 1 || true)
+  box=$(xwininfo -root -tree 2>/dev/null | grep '"kolvane 3000"' | awk '{print $1}' | head -n 1 || true)
   if [ -n "$box" ]; then
     sleep 0.3
     e2e_shot message

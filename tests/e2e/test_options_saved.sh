@@ -4,7 +4,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 
 e2e_start windowed
-sleep 3.5; e2e_keys 0.5 space
+e2e_skip_intro
 e2e_keys 0.3 Down Return                  # " Options"
 e2e_keys 0.2 Down Down                    # "  Music Vol."
 e2e_keys 0.05 Left Left Left Left Left    # 192 -> 187
