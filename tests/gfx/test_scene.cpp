@@ -232,6 +232,44 @@ TEST_F(SceneTest, TrackTextsAppearAndBrightenWhilePaused) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(SceneTest, LeavesTheStateTheNextStagesExpect) {
+    // With and without the wire grid (which turns lighting off, culls and draws lines).
+    for (uint32_t lvl : {1u, 35u}) {
+        SCOPED_TRACE(lvl);
+        level = lvl;
+        prepare_frame();
+        glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+        draw_scene();
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_STIPPLE));
+        EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
+        GLint modes[2] = {0, 0};
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        EXPECT_EQ(modes[0], GL_FILL);
+        EXPECT_EQ(modes[1], GL_FILL);
+        GLint matrix_mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &matrix_mode);
+        EXPECT_EQ(matrix_mode, GL_MODELVIEW);
+        GLboolean depth_writes = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+        EXPECT_TRUE(depth_writes);
+        float ambient[4];
+        glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+        EXPECT_EQ(ambient[0], 0.0f);   // the tunnel's red glow does not leak
+        if (lvl == 1) {   // the grid sets the colour itself; otherwise it is left alone
+            float colour[4];
+            glGetFloatv(GL_CURRENT_COLOR, colour);
+            EXPECT_FLOAT_EQ(colour[0], 0.25f);
+            EXPECT_FLOAT_EQ(colour[2], 0.75f);
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
 TEST_F(SceneTest, ShortEmptyAndMissingCommentsDrawSafely) {
     // Runs the ticker through many steps with comments whose frame length disagrees with the
     // text; the sanitizer run catches any read outside the string.
