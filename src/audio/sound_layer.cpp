@@ -220,7 +220,7 @@ int32_t decoder_rate(mpg123_handle* decoder) {
 // Runs on the mixing thread (or at open): no allocation, only libmpg123's reads.
 bool fill_stream(Stream& s, int32_t need) {
     if (s.dead) return false;
-    int32_t empty_loops = 0;
+    int32_t empty_reads = 0;   // reads in a row that gave nothing: a file that never decodes
     while (s.end - s.begin < need) {
         if (s.end == STREAM_BUFFER || STREAM_BUFFER - s.begin < need) {
             int32_t kept = s.end - s.begin;
@@ -235,14 +235,14 @@ bool fill_stream(Stream& s, int32_t need) {
         int result = mpg123_read(s.decoder, reinterpret_cast<unsigned char*>(s.buffer + s.end),
                                  want, &done);
         s.end += int32_t(done / sizeof(int16_t));
-        if (done > 0) empty_loops = 0;
-        if (result == MPG123_DONE) {
-            // The end of the file: go on from its first sample.
-            if (++empty_loops > 2 || mpg123_seek(s.decoder, 0, SEEK_SET) < 0) {
-                s.dead = true;
-                return false;
-            }
-        } else if (result != MPG123_OK && result != MPG123_NEW_FORMAT && done == 0) {
+        empty_reads = done > 0 ? 0 : empty_reads + 1;
+        const bool usable = result == MPG123_OK || result == MPG123_NEW_FORMAT || result == MPG123_DONE;
+        if (!usable || empty_reads > 4) {
+            s.dead = true;
+            return false;
+        }
+        // The end of the file: go on from its first sample (gapless, so sample-exact).
+        if (result == MPG123_DONE && mpg123_seek(s.decoder, 0, SEEK_SET) < 0) {
             s.dead = true;
             return false;
         }

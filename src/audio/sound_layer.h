@@ -15,7 +15,8 @@ constexpr int32_t LOOP_OFF = 1;          // looping off: the current pass finish
 constexpr int32_t LOOP_BACK_AND_FORTH = 4;
 
 // Mixer types, fixing the effect-buffer format: 16-bit integers for 2, 3, 6, 7; 32-bit floats
-// (on the 16-bit scale) for 5; 32-bit integers for every other type.
+// (on the 16-bit scale) for 5; 32-bit integers for every other type. This layer mixes in
+// floats: type 5.
 int32_t sound_mixer_type();
 // Layer version as a float (the game requires at least 3.75).
 float sound_layer_version();
@@ -26,7 +27,9 @@ bool sound_start(bool with_device = true);
 void sound_close();                              // releases every sample, stream and unit
 bool sound_started();
 // Mixes `frames` stereo frames into out (interleaved 16-bit), running units and the spectrum.
-// Only for the no-device mode; with a device the audio thread does this.
+// Only for the no-device mode; with a device the audio thread does this (and a call here gets
+// silence). The mixer works in blocks of sound_effect_buffer_frames(): a change made between
+// two pulls is heard from the next block on.
 void sound_mix_frames(int16_t* out, int32_t frames);
 
 void sound_set_sample_master_volume(int32_t volume);   // 0..255, scales sample channels
@@ -39,7 +42,7 @@ void sound_free_sample(int32_t sample);
 
 int32_t sound_open_stream(const char* path);           // loops from its start; 0 on failure
 int32_t sound_play_stream_paused(int32_t stream);      // any free channel, started paused
-void sound_stop_stream(int32_t stream);                // stops; stays open
+void sound_stop_stream(int32_t stream);                // stops; stays open where it was
 void sound_rewind_stream(int32_t stream);              // back to its first sample
 void sound_close_stream(int32_t stream);
 // The raw content of an ID3v2 frame (e.g. "TIT2") of the stream's file; false when absent or
@@ -65,5 +68,7 @@ int32_t sound_effect_buffer_frames();                          // frames per eff
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer);
 void sound_set_unit_active(int32_t unit, bool active);
 
-// 512 magnitudes of the current output, lowest frequency first; valid once started.
+// 512 magnitudes of the current output, lowest frequency first, 0..1 (a full-scale sine gives
+// about 1): a Hann-windowed FFT of the latest 1024 output frames, computed on the calling
+// thread when asked. Valid once started (zeros before); the array is the layer's own.
 const float* sound_spectrum();
