@@ -151,6 +151,42 @@ TEST_F(GameAudio, SettingsVolumesApplyFromTheFirstSound) {
     EXPECT_EQ(loudest(mix(4096)), 0);
 }
 
+TEST_F(GameAudio, TheStaticRunsBeforeTheLowpass) {
+    // Silence in, the static's noise out: through the low-pass afterwards it comes out smooth;
+    // in the other order its raw steps of several hundred would show.
+    static_level.store(126.0f);
+    set_effect_unit(static_unit, true);
+    set_effect_unit(lowpass_unit, true);
+    const int32_t block = sound_effect_buffer_frames();
+    std::vector<int16_t> out;
+    for (int i = 0; i < 4; ++i) out = mix(block);
+    int32_t largest_step = 0;
+    for (int32_t f = 1; f < block; ++f) {
+        largest_step = std::max(largest_step, std::abs(out[size_t(2 * f)] - out[size_t(2 * f - 2)]));
+    }
+    EXPECT_GT(loudest(out), 100);
+    EXPECT_LT(largest_step, 40);
+    set_effect_unit(lowpass_unit, false);
+    out = mix(block);
+    EXPECT_GT(loudest(out), 800);                     // the static alone: raw noise
+    set_effect_unit(static_unit, false);
+    EXPECT_EQ(loudest(mix(block)), 0);
+    static_level.store(0.0f);
+}
+
+TEST_F(GameAudio, StopAudioReleasesEverything) {
+    change_track(2);
+    stop_audio();
+    EXPECT_FALSE(sound_started());
+    EXPECT_EQ(intro_stream, 0);
+    EXPECT_EQ(music_stream, 0);
+    EXPECT_EQ(music_channel, -1);
+    for (int32_t s : glitch_samples) EXPECT_EQ(s, 0);
+    for (int32_t s : sample_slots.fixed) EXPECT_EQ(s, 0);
+    for (int32_t s : sample_slots.family[FAMILY_SFX]) EXPECT_EQ(s, 0);
+    start_audio();                                    // for TearDown
+}
+
 struct TrackCase { int32_t choice; int32_t n; int32_t slot; };   // slot 0: nothing changes
 
 TEST_F(GameAudio, ChangeTrackMapsTheMusicChoice) {
