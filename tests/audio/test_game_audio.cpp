@@ -215,6 +215,17 @@ TEST_F(GameAudio, ChangeTrackMapsTheMusicChoice) {
     EXPECT_GT(loudest(mix(4096)), 5000);
 }
 
+TEST_F(GameAudio, GameMusicStartsAtTheMusicVolumeOfItsStart) {
+    settings.music_volume = 0;                        // lowered in the options
+    change_track(1);
+    EXPECT_TRUE(sound_is_playing(music_channel));
+    EXPECT_EQ(loudest(mix(4096)), 0);
+    settings.music_volume = 255;                      // taken at the next start only
+    EXPECT_EQ(loudest(mix(4096)), 0);
+    change_track(2);
+    EXPECT_GT(loudest(mix(4096)), 5000);
+}
+
 TEST_F(GameAudio, VariantCountingEndsAtTheFirstGap) {
     load_sample_set(3);   // sfx, sfx2, sfx3, sfx5; rot to rot4; one each of the others
     EXPECT_EQ(variant_count[FAMILY_SFX], 3);
