@@ -15,9 +15,8 @@ std::string numbered(const char* stem, int n) {
 
 std::vector<PictureSpec> build_catalogue() {
     std::vector<PictureSpec> list;
-    // The title is loaded at a quarter of its brightness and the character sets sit beside
-    // thin lines of the board, so they keep full colour detail; the large level pictures do not
-    // need it.
+    // The small pictures are all thin neon edges and keep full colour resolution; the large
+    // level pictures store colour at half resolution, which keeps Data/GFX small.
     list.push_back({"Kolvane3000.jpg", 560, 256, ChromaDetail::Full});
     list.push_back({"Qorb.jpg", 256, 128, ChromaDetail::Full});
     list.push_back({"Varnok.jpg", 230, 256, ChromaDetail::Full});
