@@ -8,5 +8,8 @@
 bool generate_pictures(const std::string& data_dir);   // Data/GFX
 bool generate_audio(const std::string& data_dir);      // Data/MP3, Data/Samples
 
+// The desktop icon (an XPM file).
+bool generate_icon(const std::string& path);
+
 // Creates a directory and its parents; true when it exists afterwards.
 bool make_directory_tree(const std::string& path);
