@@ -48,8 +48,10 @@ bool decode(std::FILE* file, uint32_t& width, uint32_t& height, uint8_t** out) {
     width = info.image_width;
     height = info.image_height;
     // Grey pictures and colour pictures only; other channel counts (CMYK and the like) do not
-    // fit three bytes a pixel and are refused.
-    if (info.num_components != 1 && info.num_components != 3) {
+    // fit three bytes a pixel and are refused. So are sizes no texture of ours could hold,
+    // before a damaged header can ask for gigabytes.
+    if ((info.num_components != 1 && info.num_components != 3) || width > MAX_PICTURE_SIDE ||
+        height > MAX_PICTURE_SIDE) {
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -81,6 +81,7 @@ int glyph_index(unsigned char c) {
 // and unknown bytes keep the alignment.
 void draw_text(const char* text, bool wave, bool points, float x, float y, float column_pitch,
                float row_pitch) {
+    if (text == nullptr) return;
     const float t = screen_time_f;
     // The spin depends on time only: every cube of every text turns alike about its own centre.
     const float angle = static_cast<float>(45.0 * std::sin(0.001 * t));

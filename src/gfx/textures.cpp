@@ -114,6 +114,7 @@ ImageTexture load_picture(const char* path, uint32_t shift, uint8_t fill) {
 ImageTexture make_picture_texture(uint8_t* pixels, uint32_t width, uint32_t height, uint32_t shift,
                                   uint8_t fill) {
     if (pixels == nullptr) width = height = 1;   // the whole texture keeps the fill colour
+    if (shift > 8) shift = 8;                     // 8 already leaves nothing of a byte
     ImageTexture image;
     image.width = width;
     image.height = height;

@@ -65,6 +65,9 @@ extern RainPiece piece_rain[PIECE_RAIN_COUNT];
 // the program through fatal_error when no level picture exists.
 void setup_graphics();
 
+// Pictures wider or higher than this are refused by read_jpeg.
+constexpr uint32_t MAX_PICTURE_SIDE = 8192;
+
 // Decodes a JPEG file into a new buffer of width x height x 3 bytes, blue-green-red, rows from
 // the picture's top; the caller frees it with delete[]. width and height are written as soon as
 // the header is read, even when a later step fails. Returns nullptr on any failure (never exits).

@@ -191,6 +191,7 @@ TEST_F(TextTest, EmptyTextsDrawNothingAndChangeNothing) {
             EXPECT_FLOAT_EQ(m[13], 0.5f);
         }
     }
+    draw_text(nullptr, false, false, 0.1f, 0.1f, 0.02f, 0.02f);   // no text at all: nothing
     Frame f = read_frame();
     for (uint8_t b : f.rgb) ASSERT_EQ(b, 0);
 }

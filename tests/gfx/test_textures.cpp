@@ -103,6 +103,15 @@ TEST_F(TexturesTest, ReadJpegFailsSoftlyOnBadFiles) {
     write_file("empty.jpg", {});
     std::vector<uint8_t> only_header(good.begin(), good.begin() + 2);   // the start marker
     write_file("start_only.jpg", only_header);
+    // A header that claims 20000 x 20000 pixels: refused before anything that size is allocated.
+    std::vector<uint8_t> huge = good;
+    for (size_t i = 0; i + 8 < huge.size(); ++i)
+        if (huge[i] == 0xff && huge[i + 1] == 0xc0) {   // start of frame: height, then width
+            huge[i + 5] = huge[i + 7] = 0x4e;
+            huge[i + 6] = huge[i + 8] = 0x20;
+            break;
+        }
+    write_file("huge.jpg", huge);
     ASSERT_TRUE(write_jpeg("cmyk.jpg", 12, 7, 4, [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = p[3] = 90; }));
 
     struct Case {
@@ -116,6 +125,7 @@ TEST_F(TexturesTest, ReadJpegFailsSoftlyOnBadFiles) {
         {"start_only.jpg", 7777, 7777},
         {"truncated.jpg", 64, 48},
         {"cmyk.jpg", 12, 7},
+        {"huge.jpg", 20000, 20000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
