@@ -52,6 +52,7 @@ TEST_F(BoardTest, BlockShowsItsColourAtItsPlace) {
         {8, 0, {0.8f, 0.8f, 0.05f}, 70},  {9, 0, {0.9f, 0.05f, 0.05f}, 70},
         {10, 0, {0.05f, 0.05f, 0.8f}, 70},
         {11, 0, {0.0f, 0.0f, 0.0f}, 0},          // all three sines at 0: black
+        {11, 2000, {0.0f, 0.0f, 0.0f}, 0},       // all three negative: black
         {11, 785, {1.0f, 0.99f, 0.9f}, 70},      // all three near their peaks: near white
     };
     const int places[][2] = {{4, 6}, {0, 0}, {19, 9}};

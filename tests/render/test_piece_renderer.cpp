@@ -238,6 +238,18 @@ TEST_F(PieceTest, DrillerTimeBarShrinksTowardsTheCentre) {
     }
 }
 
+TEST_F(PieceTest, DrillComboShowsAboveFour) {
+    play_mode = MODE_DRILLER;
+    driller_x = 0.5f;
+    driller_y = 0.3f;
+    drill_combo = 0;
+    const Frame none = draw_board_frame();
+    drill_combo = 4;
+    EXPECT_TRUE(draw_board_frame() == none);
+    drill_combo = 5;
+    EXPECT_FALSE(draw_board_frame() == none);
+}
+
 TEST_F(PieceTest, BallPlayDrawsPaddleAndBallOnTheTurnedBoardAndItsCombo) {
     play_mode = MODE_BALL;
     board_flip = -1000;
