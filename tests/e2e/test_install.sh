@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# `cmake --install` gives a game that starts from any directory: the command in bin, Data/
+# beside the program, the desktop entry and the icon.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+
+build_dir=$(dirname "$E2E_BIN")
+prefix="$E2E_DIR/prefix"
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null || e2e_fail "install failed"
+[ -x "$prefix/bin/kolvane3000" ] || e2e_fail "no command in bin"
+[ -f "$prefix/share/applications/kolvane3000.desktop" ] || e2e_fail "no desktop entry"
+grep -q "Categories=Game;BlocksGame;" "$prefix/share/applications/kolvane3000.desktop" || e2e_fail "categories"
+[ -f "$prefix/share/pixmaps/kolvane3000.xpm" ] || e2e_fail "no icon"
+"$prefix/bin/kolvane3000" --version | grep -q "kolvane 3000" || e2e_fail "--version"
+"$prefix/bin/kolvane3000" --help | grep -q "windowed" || e2e_fail "--help"
+
+# Started from elsewhere, with its settings in the per-user directory when it may not write
+# beside itself: here a directory stands where the settings file would go.
+mkdir -p "$E2E_DIR/elsewhere" "$E2E_DIR/xdg"
+lib_dir=$(dirname "$(readlink -f "$prefix/bin/kolvane3000")")
+mkdir "$lib_dir/Kolvane3000.cfg" "$lib_dir/Kolvane3000.hi"
+( cd "$E2E_DIR/elsewhere" && XDG_DATA_HOME="$E2E_DIR/xdg" exec "$prefix/bin/kolvane3000" windowed ) \
+  >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
+E2E_PID=$!
+for _ in $(seq 1 100); do
+  E2E_WID=$(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1 || true)
+  [ -n "$E2E_WID" ] && break
+  kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "installed program ended early"
+  sleep 0.1
+done
+[ -n "$E2E_WID" ] || e2e_fail "installed program opened no window"
+sleep 1.0
+e2e_shot installed
+e2e_skip_intro
+e2e_keys 0.3 Down Down Down Return        # "   Quit"
+e2e_wait_exit || e2e_fail "exit status $?"
+[ -f "$E2E_DIR/xdg/kolvane3000/Kolvane3000.cfg" ] || e2e_fail "settings not in the per-user directory"
+[ -f "$E2E_DIR/xdg/kolvane3000/Kolvane3000.hi" ] || e2e_fail "scores not in the per-user directory"
+e2e_pass
