@@ -272,6 +272,16 @@ TEST_F(TexturesTest, LevelPicturesWithTwoDigitNumbersAndABrokenOne) {
     EXPECT_EQ(level_image.width, 10u);
 }
 
+TEST_F(TexturesTest, OneLevelPictureServesEveryLevel) {
+    ASSERT_TRUE(write_solid_jpeg("Data/GFX/lvl00.jpg", 13, 6, 100, 100, 100));
+    level_image_count = count_level_images();
+    ASSERT_EQ(level_image_count, 1u);
+    for (int32_t level : {1, 2, 40, 80}) {
+        load_level_image(level);
+        EXPECT_EQ(level_image.width, 13u) << level;
+    }
+}
+
 TEST_F(TexturesTest, NoLevelPicturesCountsZero) {
     ASSERT_TRUE(write_solid_jpeg("Data/GFX/lvl01.jpg", 8, 8, 1, 2, 3));
     EXPECT_EQ(count_level_images(), 0u);
