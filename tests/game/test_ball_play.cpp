@@ -243,3 +243,13 @@ TEST_F(BallPlay, MovementNeverPassesTheLimit) {
         ASSERT_LT(ball_x, 1.0f);
     }
 }
+
+TEST_F(BallPlay, PaddleStaysWithinItsRange) {
+    start_running();
+    ball_dx = ball_dy = 0.0f;
+    ball_x = ball_y = 0.5f;
+    for (int32_t i = 0; i < 12; ++i) press(ACTION_LEFT);
+    EXPECT_NEAR(paddle_x, 0.0f, 1e-6);
+    for (int32_t i = 0; i < 20; ++i) press(ACTION_RIGHT);
+    EXPECT_NEAR(paddle_x, 0.75f, 1e-6);
+}

@@ -266,3 +266,14 @@ TEST_F(Driller, ProbeBeyondTheRightWallReadsNoBlock) {
     EXPECT_NEAR(driller_y, 0.27f - 0.00025f, 1e-6);   // it went on sinking
     EXPECT_FLOAT_EQ(driller_x, 0.995f);               // and the wall stopped it
 }
+
+TEST_F(Driller, TurningDuringTheDrillKeepsAValidFacing) {
+    stand_at(0.95f, 0.0001f, FACING_RIGHT);
+    press(ACTION_ROTATE_R);                // against the wall: the animation only
+    ASSERT_EQ(driller_facing, FACING_RIGHT + DRILLING);
+    press(ACTION_LEFT);                    // turning round replaces the drilling facing
+    EXPECT_EQ(driller_facing, FACING_LEFT);
+    step(200);
+    EXPECT_EQ(drill_timer, 0);
+    EXPECT_EQ(driller_facing, FACING_LEFT);   // not 0 - DRILLING
+}
