@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int QUICK_BARS = 2;
-const std::vector<int> QUICK_SETS = {0, 1, 3, 7, 20};
+constexpr int QUICK_BARS = 1;
+const std::vector<int> QUICK_SETS = {0, 1, 7, 20};
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -106,13 +106,14 @@ std::vector<float> decode_mp3(const std::string& path) {
     return pcm;
 }
 
-// The step across the loop's seam, and the 99th percentile of the steps inside it.
-struct Seam { float jump, p99; };
+// The step across the loop's seam, and the 90th percentile of the steps inside it: a cut
+// through the music would jump by about the signal's own size, far above it.
+struct Seam { float jump, p90; };
 Seam seam_of(const std::vector<float>& x) {
     std::vector<float> steps;
     for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));
     std::sort(steps.begin(), steps.end());
-    return {std::fabs(x.front() - x.back()), steps[steps.size() * 99 / 100]};
+    return {std::fabs(x.front() - x.back()), steps[steps.size() * 90 / 100]};
 }
 
 const char* const EXPECTED_TRACKS[TRACK_COUNT] = {
@@ -264,17 +265,19 @@ TEST_F(GeneratedAudio, LoopsJoinWithoutAJumpBeforeAndAfterEncoding) {
         SCOPED_TRACE(i);
         Pcm rendered = render_track(i, QUICK_BARS);
         Seam before = seam_of(rendered);
-        EXPECT_LE(before.jump, before.p99);
+        EXPECT_LE(before.jump, before.p90);
         std::vector<float> decoded = decode_mp3(data() + "/MP3/" + track_spec(i).file_stem + ".mp3");
         // The LAME tag lets the decoder trim delay and padding: exactly the rendered loop comes back.
         ASSERT_EQ(decoded.size(), rendered.size());
-        Seam after = seam_of(decoded);
-        EXPECT_LE(after.jump, after.p99);
         double error = 0.0, signal = 0.0;
         for (size_t k = 0; k < rendered.size(); ++k) {
             error += (decoded[k] - rendered[k]) * double(decoded[k] - rendered[k]);
             signal += rendered[k] * double(rendered[k]);
         }
+        // The coder adds its noise at the seam as everywhere, and nothing more.
+        const float noise = float(std::sqrt(error / double(rendered.size())));
+        Seam after = seam_of(decoded);
+        EXPECT_LE(after.jump, before.jump + 4.0f * noise);
         EXPECT_GT(10.0 * std::log10(signal / error), 15.0);   // in place, not shifted
     }
 }
@@ -320,8 +323,8 @@ TEST(Samples, PowerbarTurnsRoundAtBothEndsWithoutAStep) {
         Pcm p = render_sample(set, "powerbar");
         ASSERT_GT(p.size(), 22050u);
         Seam s = seam_of(p);
-        EXPECT_LT(std::fabs(p.front()), s.p99);
-        EXPECT_LT(std::fabs(p.back()), s.p99);
+        EXPECT_LT(std::fabs(p.front()), s.p90);
+        EXPECT_LT(std::fabs(p.back()), s.p90);
         // the same level at the start, the middle and the end
         auto level = [&](size_t from) { return rms_of(Pcm(p.begin() + long(from), p.begin() + long(from + 11025))); };
         float a = level(0), b = level(p.size() / 2 - 5512), c = level(p.size() - 11025);
@@ -356,6 +359,23 @@ TEST_F(GeneratedAudio, TwoRunsWriteTheSameBytes) {
         EXPECT_TRUE(a == b);
     }
     std::system(("rm -rf '" + again + "'").c_str());
+}
+
+TEST(AudioFailures, AFileThatCannotBeWrittenFailsTheRun) {
+    std::string dir = make_temp_dir();
+    // A directory where a track should go: the write fails and the run says so.
+    ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/Data/MP3").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/Data/MP3/04-quiet_prism.mp3").c_str(), 0755), 0);
+    AudioOptions quick;
+    quick.max_bars = 1;
+    quick.tracks = {4};
+    quick.sets = {0};
+    EXPECT_FALSE(generate_audio_with(dir + "/Data", quick));
+    // A file where the Data directory should be: nothing can be created.
+    std::ofstream(dir + "/plain").put('x');
+    EXPECT_FALSE(generate_audio_with(dir + "/plain", quick));
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

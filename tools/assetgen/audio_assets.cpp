@@ -53,9 +53,10 @@ bool generate_audio_with(const std::string& data_dir, const AudioOptions& option
     }
     std::vector<Job> jobs;
     // The tracks are the long jobs: they go first so the workers finish together.
+    const int max_bars = options.max_bars;
     for (int t : tracks) {
         if (t < 0 || t >= TRACK_COUNT) continue;
-        jobs.push_back({[=] { return write_track(data_dir, t, options.max_bars); }});
+        jobs.push_back({[data_dir, t, max_bars] { return write_track(data_dir, t, max_bars); }});
     }
     for (int s : sets) {
         if (s < 0 || s > SAMPLE_SET_COUNT) continue;
@@ -64,7 +65,7 @@ bool generate_audio_with(const std::string& data_dir, const AudioOptions& option
             return false;
         }
         for (const std::string& name : sample_file_names(s))
-            jobs.push_back({[=] { return write_sample(data_dir, s, name); }});
+            jobs.push_back({[data_dir, s, name] { return write_sample(data_dir, s, name); }});
     }
 
     std::atomic<size_t> next{0};

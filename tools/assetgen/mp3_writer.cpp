@@ -152,7 +152,7 @@ bool write_mp3_file(const std::string& path, const Pcm& pcm, int kbps, const Tra
         std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
         return false;
     }
-    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+    bool ok = (head.empty() || std::fwrite(head.data(), 1, head.size(), f) == head.size()) &&
               std::fwrite(audio.data(), 1, audio.size(), f) == audio.size();
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());

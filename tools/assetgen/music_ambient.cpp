@@ -205,6 +205,7 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
         const int chord = chord_at_bar(spec, bar);
         const int section = section_of(bar);
         const double keep = section == 0 ? 0.45 : (section == last_section && last_section >= 2 ? 0.6 : 0.95);
+        const float arp_gain = section == 0 ? pal.arp_gain : 0.75f * pal.arp_gain;   // room for the melody
         int base = chord;
         while (base < arp_low) base += 7;
         while (base >= arp_low + 7) base -= 7;
@@ -218,7 +219,7 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
             double hz = note_hz(degree_to_midi(spec, tone));
             float velocity = (downbeat ? 0.9f : 0.6f) + 0.2f * static_cast<float>(rng.uniform());
             Pcm note = render_bell(pal.arp_bell, hz, velocity);
-            mix.add(note, clock.at(bar * bpb + s * pal.arp_step), pal.arp_gain, 0.7f, 0.25f);
+            mix.add(note, clock.at(bar * bpb + s * pal.arp_step), arp_gain, 0.7f, 0.25f);
         }
     }
 

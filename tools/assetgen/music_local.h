@@ -27,12 +27,17 @@ LoopClock make_clock(const TrackSpec& spec, int bars);
 int chord_at_bar(const TrackSpec& spec, int bar);
 
 // Three buses over the loop: dry, a reverb send and an echo send (the echo also feeds the reverb).
+// A fourth bus is ducked under the kick (its gain dips at each duck() and swells back), which
+// makes room for the kick and gives the pads and bass their pulse.
 struct LoopMix {
-    Pcm dry, reverb_send, echo_send;
+    Pcm dry, reverb_send, echo_send, ducked, duck_gain;
     explicit LoopMix(int64_t frames)
         : dry(static_cast<size_t>(frames)), reverb_send(static_cast<size_t>(frames)),
-          echo_send(static_cast<size_t>(frames)) {}
+          echo_send(static_cast<size_t>(frames)), ducked(static_cast<size_t>(frames)),
+          duck_gain(static_cast<size_t>(frames), 1.0f) {}
     void add(const Pcm& sound, int64_t at, float gain, float reverb, float echo = 0.0f);
+    void add_ducked(const Pcm& sound, int64_t at, float gain, float reverb, float echo = 0.0f);
+    void duck(int64_t at, float depth);
     // Runs the echo and the reverb round the loop and returns the sum.
     Pcm finish(const ReverbSettings& reverb, double echo_seconds, double echo_feedback, double echo_level);
 };

@@ -32,6 +32,7 @@ struct RhythmPalette {
     double echo_beats = 0.75;
     float kick_gain = 0.55f, snare_gain = 0.36f, hat_gain = 0.15f, bass_gain = 0.28f;
     float arp_gain = 0.14f, lead_gain = 0.2f, pad_gain = 0.08f;
+    float duck = 0.45f;               // how far the ducked bus dips under each kick
 };
 
 uint16_t steps(const char* pattern) {     // "x...x..." → bits, step 0 first
@@ -136,6 +137,7 @@ RhythmPalette rhythm_palette(int index) {
             p.hat = steps("x.x.x.x.x.x.x.x.");
             p.open_hat = 0;
             p.swing = 0.22;
+            p.duck = 0.25f;
             p.kick_pitch = 46.0;
             p.kick_decay = 0.45;
             p.bass_gain = 0.2f;
@@ -210,6 +212,7 @@ RhythmPalette rhythm_palette(int index) {
             p.hat = steps("x.x.x.x.x.x.x.x.");
             p.open_hat = steps("..............x.");
             p.swing = 0.12;
+            p.duck = 0.25f;
             p.snare_kind = 1;
             const int line[16] = {0, R, R, R, R, R, 4, R, R, R, 0, R, R, R, 6, R};
             set_bass(p, line);
@@ -314,7 +317,10 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
             const double beat = step_beat(bar, s);
             const int64_t at = clock.at(beat);
             const bool fill = last_bar && s >= 12 && role != BREAK;
-            if (kick_on && !roll && (pal.kick >> s & 1) && !fill) mix.add(kick, at, pal.kick_gain, 0.03f);
+            if (kick_on && !roll && (pal.kick >> s & 1) && !fill) {
+                mix.add(kick, at, pal.kick_gain, 0.03f);
+                mix.duck(at, pal.duck);
+            }
             if (roll) {
                 // a snare roll that doubles its rate and swells into the next section
                 bool hit = in_section == 6 ? s % 4 == 0 : (s < 8 ? s % 2 == 0 : true);
@@ -353,7 +359,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
                 double length = (next - s) * 0.25 * pal.bass_gate;
                 double hz = note_hz(degree_to_midi(spec, root + pal.bass[s]));
                 Pcm note = render_synth(pal.bass_voice, hz, clock.seconds(length), s % 4 == 0 ? 1.0 : 0.85);
-                mix.add(note, clock.at(step_beat(bar, s)), pal.bass_gain, 0.04f);
+                mix.add_ducked(note, clock.at(step_beat(bar, s)), pal.bass_gain, 0.04f);
             }
         }
 
@@ -364,7 +370,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
             for (int k = 0; k < 3; ++k) {
                 Pcm note = render_pad(pal.pad, note_hz(degree_to_midi(spec, tones[k])), clock.seconds(bpb) + 0.05, 1.0,
                                       spec.seed * 17u + static_cast<uint32_t>(bar * 3 + k));
-                mix.add(note, clock.at(bar * bpb), g, 0.5f);
+                mix.add_ducked(note, clock.at(bar * bpb), g, 0.5f);
             }
         }
 
@@ -391,7 +397,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
                 else note = render_synth(pal.arp_synth, hz, clock.seconds(pal.arp_step) * 0.6, v);
                 double beat = bar * bpb + s * pal.arp_step;
                 if (pal.arp_step < 0.5 && s % 2 == 1) beat += pal.swing * 0.25;
-                mix.add(note, clock.at(beat), g, 0.3f, 0.45f);
+                mix.add_ducked(note, clock.at(beat), g, 0.3f, 0.45f);
             }
         }
     }

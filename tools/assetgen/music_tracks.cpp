@@ -143,8 +143,29 @@ void LoopMix::add(const Pcm& sound, int64_t at, float gain, float reverb, float 
     if (echo > 0.0f) mix_wrapped(echo_send, sound, at, gain * echo);
 }
 
+void LoopMix::add_ducked(const Pcm& sound, int64_t at, float gain, float reverb, float echo) {
+    mix_wrapped(ducked, sound, at, gain);
+    if (reverb > 0.0f) mix_wrapped(reverb_send, sound, at, gain * reverb);
+    if (echo > 0.0f) mix_wrapped(echo_send, sound, at, gain * echo);
+}
+
+void LoopMix::duck(int64_t at, float depth) {
+    const int64_t n = static_cast<int64_t>(duck_gain.size());
+    if (n == 0) return;
+    const int64_t attack = 200;                              // about 5 ms down
+    const int64_t length = seconds_to_frames(0.35);          // and back up over a third of a second
+    const double release = 0.08 * SYNTH_RATE;
+    for (int64_t k = 0; k < length; ++k) {
+        double shape = k < attack ? static_cast<double>(k) / attack : std::exp(-static_cast<double>(k - attack) / release);
+        float g = 1.0f - depth * static_cast<float>(shape);
+        size_t i = static_cast<size_t>((((at + k) % n) + n) % n);
+        duck_gain[i] = std::min(duck_gain[i], g);
+    }
+}
+
 Pcm LoopMix::finish(const ReverbSettings& reverb, double echo_seconds, double echo_feedback, double echo_level) {
     Pcm out(dry);
+    for (size_t i = 0; i < out.size(); ++i) out[i] += ducked[i] * duck_gain[i];
     if (echo_level > 0.0) {
         Pcm echoes(out.size(), 0.0f);
         echo_loop(echo_send, echoes, echo_seconds, echo_feedback, echo_level, 3500.0);
