@@ -272,9 +272,11 @@ int32_t driller_picture() {
     if (n == 10 && driller_walking) n = 13 + slow;
     // Falling: nothing under the feet and no jump running. A place off the board counts as solid.
     if (driller_y > 0.01f && jump_timer == 0) {
-        const int32_t row = static_cast<int32_t>(20.0f * driller_y - 0.1f);
-        const int32_t column = static_cast<int32_t>(10.0f * driller_x);
-        if (board_cell(row, column, 1) == 0) n = 3 + blink;
+        const float row = 20.0f * driller_y - 0.1f;
+        const float column = 10.0f * driller_x;
+        // Only places near the board are turned into cell numbers; the rest is off the board.
+        const bool near = row < 100.0f && column > -100.0f && column < 100.0f;
+        if (near && board_cell(static_cast<int32_t>(row), static_cast<int32_t>(column), 1) == 0) n = 3 + blink;
     }
     if (driller_time < 500) n = driller_time >= 250 ? 15 : 16;
     return n;

@@ -223,6 +223,17 @@ TEST_F(PieceTest, DrillerPictureFollowsFacingDrillWalkFallAndRunningOut) {
     }
 }
 
+// Beside the right edge of the board the driller stands on the wall, not in the air; its picture
+// falls on the black beyond the board.
+TEST_F(PieceTest, DrillerBesideTheBoardDoesNotFall) {
+    play_mode = MODE_DRILLER;
+    driller_x = (0.05f * 10.0f + 0.0125f) / 0.475f;   // column 10: off the board
+    driller_y = 0.4875f;
+    driller_facing = FACING_RIGHT;
+    const Rgb c = draw_board_frame().at(cell_screen_x(10), cell_screen_y(10));
+    EXPECT_NEAR(c.r, picture_red(10), 2) << describe(c);
+}
+
 TEST_F(PieceTest, DrillerTimeBarShrinksTowardsTheCentre) {
     play_mode = MODE_DRILLER;
     driller_x = 0.5f;
