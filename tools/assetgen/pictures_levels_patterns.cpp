@@ -105,7 +105,7 @@ void paint_crystal_cave(Canvas& canvas, const LevelStyle& s) {
         float facet = 0.5f + 1.6f * ((p.x - cell.px) * gx + (p.y - cell.py) * gy);
         float edge = std::exp(-(cell.f2 - cell.f1) / (0.035f * f.k * 480.0f / f.scale * zoom / 7.0f));
         float hue = float((cell.id >> 16) & 0xFFu) / 255.0f;
-        Colour base = mix(s.mid, s.bright, hue * hue);
+        Colour base = mix(s.mid, s.bright, hue * hue * 0.5f) * (0.7f + 0.6f * hue);
         // The cave closes in towards the edges and the floor.
         float open = 1.0f - smoothstep(0.15f, 0.75f, length(Vec2{q.x * 0.8f, q.y - 0.05f}));
         float sparkle = float((cell.id >> 24) & 0xFFu) / 255.0f;
