@@ -230,10 +230,27 @@ void draw_screen_feedback() {
         // the first 2.56 seconds of every 20.48; stray tears flicker at random otherwise.
         const bool band_running = std::fmod(0.1f * t, 2048.0f) < 256.0f;
         const float band = std::fmod(0.1f * t, 256.0f);
+        // The shimmer of a grid line is shared by the rows above and below it: each line's
+        // sines are computed once, the lower line's carried over from the previous row.
+        float shimmer_s[2][FEEDBACK_COLUMNS + 1];
+        float shimmer_t[2][FEEDBACK_COLUMNS + 1];
+        const auto grid_line = [&](int line, float* out_s, float* out_t) {
+            for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
+                const float p = t + 200.0f * static_cast<float>(line) * static_cast<float>(i);
+                out_s[i] = 0.00125f * std::sin(0.001f * p);
+                out_t[i] = 0.00125f * std::cos(0.0024f * p);
+            }
+        };
+        grid_line(0, shimmer_s[0], shimmer_t[0]);
         for (int j = 0; j < FEEDBACK_ROWS; ++j) {
             const float fj = static_cast<float>(j);
             const float y0 = fj / 256.0f, y1 = (fj + 1.0f) / 256.0f;
             const float t0 = sv * fj / 256.0f, t1 = sv * (fj + 1.0f) / 256.0f;
+            const float* low_s = shimmer_s[j % 2];
+            const float* low_t = shimmer_t[j % 2];
+            float* high_s = shimmer_s[(j + 1) % 2];
+            float* high_t = shimmer_t[(j + 1) % 2];
+            grid_line(j + 1, high_s, high_t);
             glBegin(GL_QUAD_STRIP);
             for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
                 float o = 0.0f;
@@ -242,13 +259,10 @@ void draw_screen_feedback() {
                     if (d < 16.0f)
                         o = (0.05f * static_cast<float>(next_random()) / 32767.0f - 0.025f) * (1.0f - d / 16.0f);
                 }
-                const float fi = static_cast<float>(i);
-                const float p0 = t + 200.0f * fj * fi;
-                const float p1 = t + 200.0f * (fj + 1.0f) * fi;
-                const float x = 0.1f * fi;
-                glTexCoord2f(column_s[i] + 0.00125f * std::sin(0.001f * p0) + o, t0 + 0.00125f * std::cos(0.0024f * p0));
+                const float x = 0.1f * static_cast<float>(i);
+                glTexCoord2f(column_s[i] + low_s[i] + o, t0 + low_t[i]);
                 glVertex2f(x, y0);
-                glTexCoord2f(column_s[i] + 0.00125f * std::sin(0.001f * p1) + o, t1 + 0.00125f * std::cos(0.0024f * p1));
+                glTexCoord2f(column_s[i] + high_s[i] + o, t1 + high_t[i]);
                 glVertex2f(x, y1);
             }
             glEnd();
