@@ -1,5 +1,5 @@
-// Ten simulated minutes of random play: every play mode is reached and the state stays sound
-// (run under the sanitizers in CI, this is also the out-of-bounds check of every rule).
+// A million steps (over sixteen simulated minutes) of play: every play mode is reached and
+// the state stays sound. Under the sanitizers this is also the bounds check of every rule.
 #include <cstdlib>
 #include <random>
 
@@ -108,7 +108,7 @@ static void check_invariants(uint32_t previous_score) {
     }
 }
 
-TEST_F(LongRun, TenMinutesOfRandomPlayKeepTheInvariants) {
+TEST_F(LongRun, AMillionStepsOfPlayKeepTheInvariants) {
     std::mt19937 input(20261214);
     std::uniform_int_distribution<int32_t> roll(0, 99999);
     bool mode_seen[3] = {false, false, false};
@@ -120,7 +120,7 @@ TEST_F(LongRun, TenMinutesOfRandomPlayKeepTheInvariants) {
     int32_t turns_made = 0;
     bool replan = false;
     screen_time = 0;
-    const int32_t steps = 10 * 60 * 1000;
+    const int32_t steps = 1000000;
     for (int32_t s = 0; s < steps; ++s) {
         ++screen_time;
         screen_time_f = static_cast<float>(screen_time);   // lets the scan line make special blocks
