@@ -26,3 +26,8 @@ void paint_julia(Canvas& canvas, const LevelStyle& s);
 void paint_contours(Canvas& canvas, const LevelStyle& s);
 void paint_bokeh(Canvas& canvas, const LevelStyle& s);
 void paint_interference(Canvas& canvas, const LevelStyle& s);
+
+void paint_ribbons(Canvas& canvas, const LevelStyle& s);
+void paint_kaleidoscope(Canvas& canvas, const LevelStyle& s);
+void paint_wire_mountains(Canvas& canvas, const LevelStyle& s);
+void paint_dunes(Canvas& canvas, const LevelStyle& s);

@@ -59,8 +59,8 @@ struct LevelEntry {
     int variant;
 };
 
-// Neighbouring levels never share a painter; the second twenty revisit the painters with another
-// composition and other colours.
+// Neighbouring levels never share a painter; the second twenty revisit most painters with another
+// composition and other colours and bring four of their own.
 constexpr LevelEntry LEVELS[LEVEL_PICTURES] = {
     {paint_nebula, VIOLET, 0},       {paint_circuit, LAGOON, 0},      {paint_aurora, TOXIC, 0},
     {paint_plasma, MAGENTA, 0},      {paint_crystal_cave, ICE, 0},    {paint_planet, EMBER, 0},
@@ -71,11 +71,11 @@ constexpr LevelEntry LEVELS[LEVEL_PICTURES] = {
     {paint_bokeh, GOLD, 0},          {paint_interference, REEF, 0},
     {paint_nebula, CRIMSON, 1},      {paint_circuit, EMBER, 1},       {paint_aurora, REEF, 1},
     {paint_plasma, LAGOON, 1},       {paint_crystal_cave, MAGENTA, 1}, {paint_planet, CYAN, 1},
-    {paint_hex_tiles, GOLD, 1},      {paint_horizon_grid, LAGOON, 1}, {paint_membrane, TOXIC, 1},
+    {paint_hex_tiles, GOLD, 1},      {paint_horizon_grid, LAGOON, 1}, {paint_ribbons, TOXIC, 0},
     {paint_glass_cubes, EMBER, 1},   {paint_galaxy, ICE, 1},          {paint_tunnel, MAGENTA, 1},
-    {paint_caustics, VIOLET, 1},     {paint_city, GOLD, 1},           {paint_lattice, CYAN, 1},
-    {paint_julia, CRIMSON, 1},       {paint_storm, VIOLET, 1},        {paint_contours, REEF, 1},
-    {paint_bokeh, MAGENTA, 1},       {paint_interference, EMBER, 1},
+    {paint_kaleidoscope, VIOLET, 0}, {paint_city, GOLD, 1},           {paint_lattice, CYAN, 1},
+    {paint_julia, CRIMSON, 1},       {paint_storm, VIOLET, 1},        {paint_wire_mountains, REEF, 0},
+    {paint_bokeh, MAGENTA, 1},       {paint_dunes, EMBER, 0},
 };
 
 }  // namespace
