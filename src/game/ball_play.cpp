@@ -66,7 +66,9 @@ void ball_mode_changes() {
         --board_flip;   // turning over (-1 -> -1000) or back (999 -> 0)
         return;
     }
-    if (special_request) start_ball_play();
+    // A special still waiting when driller play began waits for it to end rather than cut
+    // it off.
+    if (special_request && play_mode == MODE_FALLING) start_ball_play();
     if (ball_over) end_ball_play();
 }
 

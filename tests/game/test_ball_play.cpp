@@ -253,3 +253,21 @@ TEST_F(BallPlay, PaddleStaysWithinItsRange) {
     for (int32_t i = 0; i < 20; ++i) press(ACTION_RIGHT);
     EXPECT_NEAR(paddle_x, 0.75f, 1e-6);
 }
+
+TEST_F(BallPlay, SpecialWaitingWhileTheDrillerPlaysWaitsForItsEnd) {
+    board_flip = 5;          // turning back: the special waits
+    power_bar = 20;
+    press(ACTION_SPECIAL);
+    board[18][5] = 2;        // meanwhile the rescue comes
+    step();
+    ASSERT_EQ(play_mode, MODE_DRILLER);
+    step(10);
+    EXPECT_EQ(board_flip, 0);
+    EXPECT_EQ(play_mode, MODE_DRILLER);   // not cut off
+    EXPECT_EQ(special_request, 1);
+    driller_time = 1;
+    step();
+    EXPECT_EQ(play_mode, MODE_FALLING);
+    step();
+    EXPECT_EQ(play_mode, MODE_BALL);      // the next step's mode changes take it up
+}
