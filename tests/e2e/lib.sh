@@ -36,10 +36,27 @@ e2e_fail() {
   exit 1
 }
 
+# Starts the program in the background with the given words. On a loaded machine the X
+# server now and then refuses a new connection; such a start is tried again.
+e2e_launch() {
+  for attempt in 1 2 3 4 5; do
+    ( cd "$E2E_DIR" && exec ./kolvane3000 "$@" ) >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
+    E2E_PID=$!
+    sleep 0.5
+    if ! kill -0 "$E2E_PID" 2>/dev/null && grep -q "failed to open display" "$E2E_DIR/stderr.txt"; then
+      wait "$E2E_PID" || true
+      echo "X refused the connection; starting again ($attempt)" >&2
+      sleep 1
+      continue
+    fi
+    return 0
+  done
+  e2e_fail "the X server refused every start"
+}
+
 # Starts the program with the given words; waits for its window.
 e2e_start() {
-  ( cd "$E2E_DIR" && exec ./kolvane3000 "$@" ) >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
-  E2E_PID=$!
+  e2e_launch "$@"
   for _ in $(seq 1 100); do
     E2E_WID=$(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1 || true)
     [ -n "$E2E_WID" ] && return 0
@@ -84,6 +101,20 @@ e2e_skip_intro() {
   sleep 1.5; e2e_shot intro
   sleep 2.0; e2e_keys 0.3 space
   sleep 3.3; e2e_keys 0.5 space
+}
+
+# Dismisses the message box (the window titled "kolvane 3000") whenever one shows, until the
+# program ends.
+e2e_dismiss_boxes_until_exit() {
+  for _ in $(seq 1 60); do
+    kill -0 "$E2E_PID" 2>/dev/null || return 0
+    box=$(xwininfo -root -tree 2>/dev/null | grep '"kolvane 3000"' | awk '{print $1}' | head -n 1 || true)
+    if [ -n "$box" ]; then
+      sleep 0.2
+      xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    fi
+    sleep 0.3
+  done
 }
 
 e2e_pass() { echo "PASS: $E2E_NAME"; }

@@ -11,19 +11,9 @@ real_data="$(dirname "$E2E_BIN")/Data"
 ln -s "$real_data/GFX" "$E2E_DIR/Data/GFX"
 ln -s "$real_data/Samples" "$E2E_DIR/Data/Samples"
 
-( cd "$E2E_DIR" && exec ./kolvane3000 windowed ) >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
-E2E_PID=$!
-# Dismiss the message box when it comes: it is the window captioned "kolvane 3000".
-for _ in $(seq 1 100); do
-  kill -0 "$E2E_PID" 2>/dev/null || break
-  box=$(xwininfo -root -tree 2>/dev/null | grep '"kolvane 3000"' | awk '{print $1}' | head -n 1 || true)
-  if [ -n "$box" ]; then
-    sleep 0.3
-    e2e_shot message
-    xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
-  fi
-  sleep 0.1
-done
+e2e_launch windowed
+sleep 1; e2e_shot message
+e2e_dismiss_boxes_until_exit
 status=0
 e2e_wait_exit || status=$?
 [ "$status" -eq 0 ] || e2e_fail "exit status $status"
