@@ -1,6 +1,6 @@
 // tests/base/test_score_file.cpp: the scrambled score-table file, its defaults, and the game
 // lengths it unlocks.
-#include "files_fixture.h"
+#include "test_settings_file_fixture.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // tests/base/test_settings_file.cpp: the settings file: defaults on first start, round trip,
 // short files, an unwritable place and the per-user fallback.
-#include "files_fixture.h"
+#include "test_settings_file_fixture.h"
 
 #include <algorithm>
 #include <cstring>
