@@ -1,5 +1,5 @@
-// tests/base/test_settings_file_fixture.h: runs each file test in a fresh temporary working directory with
-// the per-user data directory pointed into it.
+// tests/base/test_settings_file_fixture.h: runs each file test in a fresh temporary working
+// directory with the per-user data directory pointed into it.
 #pragma once
 #include <gtest/gtest.h>
 
