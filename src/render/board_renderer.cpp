@@ -41,6 +41,10 @@ struct FrameWaves {
     float sway_axis_z;        // 0.1 sin(0.00021 T)
     float row_sway[DRAWN_ROWS];   // 20 sin(0.001 T + 0.2 r): the rows' travelling wave
     float changing_colour[3];     // the colour of value 11
+    // What an empty cell's cluster shares with its row: the base grey of each channel and the
+    // slow part of the tumble angle.
+    float row_grey[DRAWN_ROWS][3];
+    float row_tumble[DRAWN_ROWS];
 };
 
 void draw_backdrop_bands(float t) {
@@ -131,7 +135,8 @@ void sway(const FrameWaves& w, int row) {
 }
 
 // An empty cell: four tumbling grey cubes pushed back to z = -1. The rotations accumulate.
-void draw_empty_cluster(float t, int r, int c) {
+void draw_empty_cluster(const FrameWaves& w, int r, int c) {
+    const float t = w.time;
     const float fr = static_cast<float>(r);
     const float fc = static_cast<float>(c);
     const float k = static_cast<float>(r * c);
@@ -141,16 +146,15 @@ void draw_empty_cluster(float t, int r, int c) {
                  0.0f, -1.0f);
     const float green_wave = std::sin(0.001f * t + 0.1f * fr + 0.01f * k) +
                              std::cos(0.00045f * t + 0.031f * fc + 0.037f * k);
+    const float* grey = w.row_grey[r];
     set_text_material(
-        0.2f + 0.05f * std::sin(0.00027f * t + 0.22f * fr) +
-            0.025f * (std::sin(0.0015f * t + 0.09f * fr + 0.013f * k) +
-                      std::cos(0.00041f * t + 0.035f * fc + 0.023f * k)),
-        0.2f + 0.05f * std::sin(0.00023f * t + 0.21f * fr) + 0.025f * green_wave,
-        0.2f + 0.05f * std::sin(0.00025f * t + 0.26f * fr) +
-            0.025f * (std::sin(0.0012f * t + 0.14f * fr + 0.011f * k) +
-                      std::cos(0.00035f * t + 0.033f * fc + 0.042f * k)),
+        grey[0] + 0.025f * (std::sin(0.0015f * t + 0.09f * fr + 0.013f * k) +
+                            std::cos(0.00041f * t + 0.035f * fc + 0.023f * k)),
+        grey[1] + 0.025f * green_wave,
+        grey[2] + 0.025f * (std::sin(0.0012f * t + 0.14f * fr + 0.011f * k) +
+                            std::cos(0.00035f * t + 0.033f * fc + 0.042f * k)),
         1.0f);
-    const float angle = 180.0f * std::sin(0.00023f * t + 0.021f * fr) + 45.0f * green_wave;
+    const float angle = w.row_tumble[r] + 45.0f * green_wave;
     const float edge = 2.0f * 0.025f * (0.8f - 0.1f * std::fabs(std::sin(0.0011f * t + 0.2f * fr + k)));
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b) {
@@ -182,7 +186,7 @@ void draw_special_block(const FrameWaves& w, int r, int value) {
 
 void draw_cell_value(const FrameWaves& w, int r, int c, int32_t value) {
     if (value == 0) {
-        if (r < VISIBLE_ROWS) draw_empty_cluster(w.time, r, c);
+        if (r < VISIBLE_ROWS) draw_empty_cluster(w, r, c);
     } else if (has_block_colour(value)) {
         bind_slot(value - 1);
         sway(w, r);
@@ -330,8 +334,14 @@ void draw_board() {
     waves.time = t;
     waves.sway_axis_x = 0.1f * std::sin(0.0001f * t);
     waves.sway_axis_z = 0.1f * std::sin(0.00021f * t);
-    for (int r = 0; r < DRAWN_ROWS; ++r)
-        waves.row_sway[r] = 20.0f * std::sin(0.001f * t + 0.2f * static_cast<float>(r));
+    for (int r = 0; r < DRAWN_ROWS; ++r) {
+        const float fr = static_cast<float>(r);
+        waves.row_sway[r] = 20.0f * std::sin(0.001f * t + 0.2f * fr);
+        waves.row_grey[r][0] = 0.2f + 0.05f * std::sin(0.00027f * t + 0.22f * fr);
+        waves.row_grey[r][1] = 0.2f + 0.05f * std::sin(0.00023f * t + 0.21f * fr);
+        waves.row_grey[r][2] = 0.2f + 0.05f * std::sin(0.00025f * t + 0.26f * fr);
+        waves.row_tumble[r] = 180.0f * std::sin(0.00023f * t + 0.021f * fr);
+    }
     // Black whenever its sines are negative.
     waves.changing_colour[0] = std::sin(0.002f * t);
     waves.changing_colour[1] = std::sin(0.0018f * t);
