@@ -85,6 +85,28 @@ TEST_F(HudTest, NumbersShowInTheirFieldsWithLeadingZerosAndCapAtNines) {
     }
 }
 
+// Whether the pixels of one slot of the level field differ between two frames.
+bool level_slot_differs(const Frame& a, const Frame& b, int slot) {
+    const float x0 = 0.8f + 0.35f * 0.175f * static_cast<float>(slot) - 0.015f;
+    for (float y = 0.79f; y < 0.93f; y += 0.001f)
+        for (float x = x0; x < x0 + 0.043f; x += 0.001f)
+            if (a.at(x, y).sum() != b.at(x, y).sum()) return true;
+    return false;
+}
+
+// Levels 9, 19, 29, ... pulse: both digits scale and turn, the leading one too.
+TEST_F(HudTest, LevelPulsesWhenItsLastDigitIsNine) {
+    set_clock(12345);
+    level = 17;
+    const Frame seventeen = draw_hud_frame();
+    level = 18;
+    const Frame eighteen = draw_hud_frame();
+    level = 19;
+    const Frame nineteen = draw_hud_frame();
+    EXPECT_FALSE(level_slot_differs(seventeen, eighteen, 0));
+    EXPECT_TRUE(level_slot_differs(eighteen, nineteen, 0));
+}
+
 // A point inside the fill of segment e of the outer ring, beyond the inner ring.
 Rgb dial_segment(const Frame& f, int e) {
     const float theta = (static_cast<float>(e) + 0.5f) * 3.14159265f / 10.0f;

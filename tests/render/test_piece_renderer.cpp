@@ -163,6 +163,11 @@ TEST_F(PieceTest, RescuePictureCyclesBesideTheBoardAtHalfBrightnessAlsoWhilePaus
             EXPECT_NEAR(c.g, PICTURE_GREEN / 2, 2) << describe(c);
         }
     }
+    // The piller pictures multiply what is behind them: over black nothing shows.
+    screen_state = SCREEN_PLAYING;
+    piller_mode = 1;
+    EXPECT_EQ(draw_board_frame().at(0.85f, 0.50875f).sum(), 0);
+    piller_mode = 0;
     rescue_available = 0;
     EXPECT_EQ(draw_board_frame().at(0.85f, 0.50875f).sum(), 0);
 }
