@@ -346,6 +346,10 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
             }
             if (role != INTRO && role != BREAK && (pal.open_hat >> s & 1)) mix.add(open_hat, at, pal.hat_gain * 0.7f, 0.15f);
         }
+        if (role == BREAK && in_section == 6) {   // noise climbing over the roll into the next section
+            Pcm riser = render_riser(clock.seconds(2 * bpb), 300.0, 7000.0, 1.0, spec.seed + 40u);
+            mix.add(riser, clock.at(bar * bpb), 0.1f, 0.4f);
+        }
         if (in_section == 0 && (role == FULL || role == FULL_AGAIN || (role == BUILD && section > 0)))
             mix.add(crash, clock.at(bar * bpb), 0.18f, 0.3f);
 

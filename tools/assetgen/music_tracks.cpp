@@ -243,6 +243,15 @@ std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bar
 
 void master_loop(Pcm& loop) {
     if (loop.empty()) return;
+    // Short notes leave a little offset behind; a high-pass far below the bass takes it out
+    // (twice round the loop, keeping the second, so the filter's state at the seam is settled).
+    OnePole dc;
+    dc.set(12.0);
+    for (int round = 0; round < 2; ++round)
+        for (float& x : loop) {
+            float y = dc.high(x);
+            if (round == 1) x = y;
+        }
     // Loudness is judged above the bass, so deep tracks are not turned down for their bass alone.
     double sum = 0.0;
     OnePole hp;

@@ -208,7 +208,8 @@ Pcm render_synth(const SynthVoice& v, double hz, double held, double velocity) {
     const int64_t frames = seconds_to_frames(held + v.release + 0.01);
     Pcm out(static_cast<size_t>(frames));
     SvfFilter filter;
-    double phase = 0.0, sub_phase = 0.0, vib = 0.0;
+    // Saws start at their zero crossing, so a note begins without a step.
+    double phase = v.waveform == 0 ? 0.5 : 0.0, sub_phase = 0.0, vib = 0.0;
     const double drive = 1.0 + v.drive * 4.0;
     const float drive_norm = 1.0f / soft_clip(static_cast<float>(drive));
     for (int64_t i = 0; i < frames; ++i) {
@@ -385,6 +386,21 @@ Pcm render_shaker(double length, double velocity, uint32_t seed) {
         double env = t < 0.3 ? t / 0.3 : std::pow(1.0 - (t - 0.3) / 0.7, 2.0);
         hp.step(noise.next());
         out[static_cast<size_t>(i)] = static_cast<float>(velocity * env) * hp.high;
+    }
+    return out;
+}
+
+Pcm render_riser(double length, double low_hz, double high_hz, double velocity, uint32_t seed) {
+    const int64_t frames = seconds_to_frames(length);
+    Pcm out(static_cast<size_t>(frames));
+    NoiseSource noise(seed);
+    SvfFilter bp;
+    for (int64_t i = 0; i < frames; ++i) {
+        double u = static_cast<double>(i) / static_cast<double>(frames);
+        if ((i & 31) == 0) bp.set(low_hz * std::pow(high_hz / low_hz, u), 2.5);
+        bp.step(noise.next());
+        double env = u < 0.92 ? u * u : 0.8464 * (1.0 - u) / 0.08;   // swells, then clears the downbeat
+        out[static_cast<size_t>(i)] = static_cast<float>(velocity * env) * bp.band;
     }
     return out;
 }

@@ -92,6 +92,8 @@ Pcm render_hat(double decay, double brightness, double velocity, uint32_t seed);
 Pcm render_clap(double decay, double velocity, uint32_t seed);
 Pcm render_tom(double pitch_hz, double decay, double velocity);
 Pcm render_shaker(double length, double velocity, uint32_t seed);
+// Noise through a band-pass that climbs from low_hz to high_hz while it swells: a build-up.
+Pcm render_riser(double length, double low_hz, double high_hz, double velocity, uint32_t seed);
 
 // --- Mixing into a loop: indices wrap, so a note that rings past the end continues at the start.
 void mix_wrapped(Pcm& loop, const Pcm& sound, int64_t start, float gain);
