@@ -1,0 +1,68 @@
+// bench/bench.h: what the parts of the benchmark program share: the clock, medians, the
+// options of the run and the heap counter.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Every figure is the median of this many runs.
+constexpr int BENCH_RUNS = 5;
+
+struct BenchOptions {
+    std::string data_dir;        // where Data/ is; the program works from there
+    std::string program_dir;     // where k3_bench, kolvane3000 and assetgen were built
+    int picture_frames = 20;     // complete pictures per run and screen
+    int step_count = 200000;     // game steps per run of ordinary play
+    int game_seconds = 300;      // length of the scripted game
+    int ms_per_display = 16;     // screen clock advance per display call in the scripted game
+    bool run_steps = true;
+    bool run_pictures = true;
+    bool run_mixer = true;
+    bool run_startup = true;
+    bool run_heap = true;
+    bool run_assetgen = true;
+};
+
+inline double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Median of the values (the list is reordered). 0 for an empty list.
+double median_of(std::vector<double> values);
+
+// ---- the heap counter (heap_counter.cpp) ---------------------------------------------------
+// Allocations are counted only on a thread that switched counting on, each against the
+// category set at the time.
+// The loads first; everything after HEAP_SAMPLE_SET counts as "other" and only says where.
+enum HeapCategory : int32_t {
+    HEAP_OTHER = 0, HEAP_LEVEL_PICTURE, HEAP_SAMPLE_SET,
+    HEAP_GAME_START, HEAP_MIXER, HEAP_STAGE_0,   // then a category per picture stage
+    HEAP_CATEGORY_COUNT = HEAP_STAGE_0 + 6
+};
+struct HeapCounts {
+    uint64_t calls[HEAP_CATEGORY_COUNT];
+    uint64_t bytes[HEAP_CATEGORY_COUNT];
+};
+// Whether malloc itself is counted (false in a sanitizer build, where the sanitizer owns it).
+bool heap_counter_available();
+void heap_count_on_this_thread(bool on);
+void heap_set_category(HeapCategory category);
+HeapCategory heap_category();
+HeapCounts heap_counts();
+void heap_reset_counts();
+
+// ---- the parts, in the order the run prints them -------------------------------------------
+void bench_game_steps(const BenchOptions& options);
+void bench_mixer(const BenchOptions& options);
+// Creates the window and loads everything the pictures need; returns false when it cannot.
+bool bench_open_graphics();
+void bench_pictures(const BenchOptions& options);
+void bench_scripted_game(const BenchOptions& options);
+void bench_startup(const BenchOptions& options);
+void bench_assetgen(const BenchOptions& options);
+
+// The simple player of the scripted game and the step benchmark (scripted_game.cpp): sets the
+// action flags for the coming step from the board, the piece and the seeded input roll.
+void player_reset(uint32_t seed);
+void player_press();

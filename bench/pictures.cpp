@@ -1,0 +1,189 @@
+// bench/pictures.cpp: milliseconds per complete picture at 1024 x 768: the intro, the menu, the
+// score table, and the playing screen in every level-scene family, in ball and in driller play.
+// Each screen's own display callback draws, on a clock the benchmark advances; the time of a
+// picture runs from its first call to glFinish after the buffer swap.
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio/game_audio.h"
+#include "bench.h"
+#include "frontend/menu.h"
+#include "frontend/score_screen.h"
+#include "frontend/settings.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "gfx/intro.h"
+#include "gfx/level_scenes.h"
+#include "gfx/textures.h"
+#include "shell/game_display.h"
+#include "shell/screen_state.h"
+
+namespace {
+
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+constexpr double TARGET_MS = 1000.0 / 60.0;
+
+uint32_t picture_clock_ms = 100;
+uint32_t picture_clock() { return picture_clock_ms; }
+
+// Screens that draw their whole picture in one call advance 16 ms a picture; the playing
+// screen's six stages advance 3 ms each (18 ms a picture), so the game runs a few steps per call
+// as it does in the program.
+void draw_whole_screen(void (*display)()) {
+    picture_clock_ms += 16;
+    display();
+}
+
+void draw_playing_picture() {
+    render_stage = 0;
+    for (int stage = 0; stage < 6; ++stage) {
+        picture_clock_ms += 3;
+        game_display();
+    }
+}
+
+// K pictures a run; ms per picture of each run; the median of the runs.
+template <typename Draw>
+double time_pictures(int frames, Draw draw) {
+    draw();   // settles textures and caches
+    glFinish();
+    std::vector<double> runs;
+    for (int run = 0; run < BENCH_RUNS; ++run) {
+        const double start = now_seconds();
+        for (int f = 0; f < frames; ++f) {
+            draw();
+            glFinish();
+        }
+        runs.push_back((now_seconds() - start) * 1e3 / frames);
+    }
+    return median_of(runs);
+}
+
+void print_row(const char* name, double ms, bool playing, uint32_t cubes) {
+    char cube_text[32] = "";
+    if (cubes != 0) std::snprintf(cube_text, sizeof cube_text, "%6u", cubes);
+    std::printf("  %-34s %8.2f ms %7.1f/s  %6s  %-10s literal n/a\n", name, ms, 1000.0 / ms, cube_text,
+                playing ? (ms <= TARGET_MS ? "met" : "OVER") : "");
+}
+
+// A stack of nine rows with some holes and special blocks, the same in every scene.
+void lay_stack() {
+    std::memset(board, 0, sizeof board);
+    std::memset(cell_fade, 0, sizeof cell_fade);
+    for (int32_t r = 0; r < 9; ++r) {
+        for (int32_t c = 0; c < BOARD_COLUMNS; ++c) {
+            if ((r * 7 + c * 3) % 10 == 0) continue;
+            board[r][c] = 1 + (r * 3 + c) % 7;
+        }
+    }
+    board[2][3] = CELL_BURST;
+    board[5][6] = CELL_SHOTS;
+    board[7][1] = CELL_PLAIN_SPECIAL;
+}
+
+// Brings the game to the level and mode and lets it settle: the board turned over in ball
+// play, the driller landed on the stack in driller play.
+bool enter_play(uint32_t at_level, int32_t mode) {
+    screen_state = SCREEN_PLAYING;
+    change_screen(SCREEN_PLAYING);
+    level = at_level;
+    load_level_image(static_cast<int32_t>(at_level));
+    lay_stack();
+    play_mode = MODE_FALLING;
+    board_flip = 0;
+    end_fade.store(0);
+    level_freeze = 0;
+    if (mode == MODE_BALL) special_request = 1;
+    if (mode == MODE_DRILLER) driller_request = 1;
+    for (int s = 0; s < 3000; ++s) {
+        game_tick();
+        std::memset(action_flags, 0, sizeof action_flags);
+        if (mode == MODE_BALL && play_mode == MODE_BALL && board_flip == FLIP_TURNED) break;
+    }
+    return play_mode == mode && screen_state == SCREEN_PLAYING;
+}
+
+const char* const SCENE_NAMES[LEVEL_SCENE_COUNT] = {"fractal", "stream",       "ball",  "waves",
+                                                    "planes",  "twin streams", "swirl", "tunnel"};
+
+// The benchmark draws by calling the screens itself, never from GLUT's loop.
+void no_display() {}
+
+}  // namespace
+
+bool bench_open_graphics() {
+    char program_name[] = "k3_bench";
+    char* glut_argv[] = {program_name, nullptr};
+    int glut_argc = 1;
+    glutInit(&glut_argc, glut_argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WIDTH, HEIGHT);
+    glutCreateWindow("kolvane 3000 benchmark");
+    glutDisplayFunc(no_display);   // freeglut wants one before it handles any event
+    for (int i = 0; i < 10; ++i) glutMainLoopEvent();
+    glViewport(0, 0, WIDTH, HEIGHT);
+    settings.window_width = WIDTH;
+    settings.window_height = HEIGHT;
+    setup_graphics();
+    load_level_image_hook = load_level_image;
+    elapsed_time_source = picture_clock;
+    return true;
+}
+
+void bench_pictures(const BenchOptions& options) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::printf("\n== Complete pictures at %d x %d (renderer: %s) ==\n", viewport[2], viewport[3],
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("  %d pictures a run, median of %d runs; playing-screen target %.2f ms (60/s)\n",
+                options.picture_frames, BENCH_RUNS, TARGET_MS);
+    std::printf("  draw_cube has one path (immediate mode, one cube at a time): the figures below ARE the\n"
+                "  literal path, and no batched path exists to compare it with\n");
+    std::printf("  %-34s %11s %9s  %6s\n", "screen", "per picture", "pictures", "cubes");
+
+    const int frames = options.picture_frames;
+    change_screen(SCREEN_INTRO);
+    intro_phase = 0;
+    intro_counter = 4000;   // the logo at full brightness with both lines of text
+    print_row("intro", time_pictures(frames, [] { draw_whole_screen(intro_display); }), false, 0);
+
+    change_screen(SCREEN_MENU);
+    print_row("menu", time_pictures(frames, [] { draw_whole_screen(menu_display); }), false, 0);
+
+    change_screen(SCREEN_SCORES);
+    print_row("score table", time_pictures(frames, [] { draw_whole_screen(scores_display); }), false, 0);
+
+    stop_intro_music();
+    level_count = 80;
+    change_screen(SCREEN_PLAYING);
+    new_game();
+    // The first level of each band; 35 and above is the tunnel.
+    const uint32_t family_levels[LEVEL_SCENE_COUNT] = {1, 5, 10, 15, 20, 25, 30, 35};
+    double worst = 0.0;
+    const char* worst_name = "";
+    char name[64];
+    for (int32_t mode : {MODE_BALL, MODE_DRILLER}) {
+        for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
+            const uint32_t at_level = family_levels[f];
+            const bool settled = enter_play(at_level, mode);
+            const double ms = time_pictures(frames, draw_playing_picture);
+            const bool kept = play_mode == mode;
+            std::snprintf(name, sizeof name, "%s play, level %u %s%s%s", mode == MODE_BALL ? "ball" : "driller",
+                          at_level, SCENE_NAMES[level_scene_for(at_level)],
+                          drawn_level_scene == level_scene_for(at_level) ? "" : " (other scene!)",
+                          settled && kept ? "" : " (mode lost)");
+            print_row(name, ms, true, scene_cube_count);
+            if (ms > worst) {
+                worst = ms;
+                worst_name = SCENE_NAMES[level_scene_for(at_level)];
+            }
+        }
+    }
+    std::printf("  slowest playing screen: %.2f ms (%s); 60 pictures a second %s in every family\n", worst,
+                worst_name, worst <= TARGET_MS ? "reached" : "NOT reached");
+}
