@@ -92,7 +92,7 @@ namespace {
 
 uint32_t texture_side(uint32_t size) {
     uint32_t side = 4;
-    while (side < size) side <<= 1;
+    while (side < size && side < 0x80000000u) side <<= 1;   // no endless doubling past 2^31
     return side;
 }
 
