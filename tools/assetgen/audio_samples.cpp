@@ -235,7 +235,8 @@ Pcm make_powerbar(const SetTimbre& t) {
     double root = note_hz(degree_to_midi(t.key, 0));
     while (root < 220.0) root *= 2.0;
     while (root >= 440.0) root /= 2.0;
-    const double ratios[4] = {1.0, 1.25, 1.5, 2.0};
+    const bool minor = t.key.mode == MODE_MINOR || t.key.mode == MODE_DORIAN;
+    const double ratios[4] = {1.0, minor ? 1.2 : 1.25, 1.5, 2.0};   // the tonic chord of the set's key
     double hz[4];
     for (int i = 0; i < 4; ++i) hz[i] = std::round(root * ratios[i]);
     const double tremolo = 8.0;

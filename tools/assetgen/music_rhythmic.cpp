@@ -383,7 +383,8 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
             const int base = place(chord, arp_low);
             const int tones[6] = {base, base + 2, base + 4, base + 7, base + 9, base + 11};
             const int count = static_cast<int>(std::lround(bpb / pal.arp_step));
-            float g = pal.arp_gain * (role == INTRO ? 0.45f : 1.0f) * (role == FULL_AGAIN ? 1.1f : 1.0f);
+            // the arpeggio steps back while the lead plays
+            float g = pal.arp_gain * (role == INTRO ? 0.45f : (role == FULL || role == FULL_AGAIN ? 0.8f : 1.0f));
             for (int s = 0; s < count; ++s) {
                 int i = bar * count + s;
                 int which;

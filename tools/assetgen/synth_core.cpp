@@ -479,13 +479,17 @@ void reverb_loop(const Pcm& send, Pcm& out, const ReverbSettings& settings) {
     const int64_t pre = seconds_to_frames(settings.predelay);
     const float wet = static_cast<float>(settings.wet);
     // in:  the send bus of one period of the loop
-    // out: the reverb's steady response to that period repeated forever (the first round only
-    //      fills the combs with the end of the loop, the second is kept)
-    for (int round = 0; round < 2; ++round) {
+    // out: the reverb's steady response to that period repeated forever (the first rounds only
+    //      fill the combs with the end of the loop, until what is older has died away; the last
+    //      round is kept)
+    const double longest_comb = 1617.0 * (0.7 + 0.6 * (settings.room - 0.7) / 0.25) / SYNTH_RATE;
+    const double tail = longest_comb * std::log(1e-5) / std::log(std::max(0.05, settings.room));
+    const int rounds = 1 + static_cast<int>(std::ceil(tail * SYNTH_RATE / static_cast<double>(n)));
+    for (int round = 0; round < rounds; ++round) {
         for (int64_t i = 0; i < n; ++i) {
             int64_t j = (((i - pre) % n) + n) % n;
             float y = reverb.step(send[static_cast<size_t>(j)]);
-            if (round == 1) out[static_cast<size_t>(i)] += wet * y;
+            if (round == rounds - 1) out[static_cast<size_t>(i)] += wet * y;
         }
     }
 }
@@ -512,12 +516,15 @@ void echo_loop(const Pcm& send, Pcm& out, double delay_seconds, double feedback,
     size_t pos = 0;
     OnePole damp;
     damp.set(damping_hz);
-    for (int round = 0; round < 3; ++round) {
+    // As with the reverb: go round until the echoes of older rounds have died away.
+    const double repeats = std::log(1e-5) / std::log(std::clamp(feedback, 0.01, 0.95));
+    const int rounds = 1 + static_cast<int>(std::ceil(repeats * static_cast<double>(d) / static_cast<double>(n)));
+    for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < n; ++i) {
             float echoed = line[pos];
             line[pos] = send[i] + damp.low(echoed) * static_cast<float>(feedback);
             if (++pos == d) pos = 0;
-            if (round == 2) out[i] += static_cast<float>(level) * echoed;
+            if (round == rounds - 1) out[i] += static_cast<float>(level) * echoed;
         }
     }
 }
