@@ -244,6 +244,24 @@ TEST(TrackTexts, FitTheBlockFontAndTheDecodersLengthRules) {
     }
 }
 
+TEST(TrackTable, EachTrackHasItsOwnKeyTempoAndLength) {
+    for (int i = 0; i < TRACK_COUNT; ++i) {
+        const TrackSpec& a = track_spec(i);
+        SCOPED_TRACE(a.file_stem);
+        EXPECT_EQ(a.kind, i == 0 ? TrackKind::INTRO : (i <= 10 ? TrackKind::AMBIENT : TrackKind::RHYTHMIC));
+        for (int j = 0; j < i; ++j) {
+            const TrackSpec& b = track_spec(j);
+            EXPECT_FALSE(a.tonic % 12 == b.tonic % 12 && a.mode == b.mode) << b.file_stem;
+            EXPECT_NE(a.bpm, b.bpm) << b.file_stem;
+        }
+        // One to three minutes a loop (the whole form, as the full run renders it).
+        const int bars = a.kind == TrackKind::RHYTHMIC ? a.sections * 8 : a.sections * a.chords * a.bars_per_chord;
+        const double seconds = bars * a.beats_per_bar * 60.0 / a.bpm;
+        EXPECT_GE(seconds, 60.0);
+        EXPECT_LE(seconds, 180.0);
+    }
+}
+
 TEST(Id3Tag, Utf16TitleHasTheGamesLayout) {
     TrackTags tags{"AB", "Artist", "Comment text", true};
     std::vector<uint8_t> tag = build_id3v2_tag(tags);
