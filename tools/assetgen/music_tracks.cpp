@@ -219,11 +219,12 @@ std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bar
             int step = answer && i > 0 ? -steps[i] : steps[i];
             if (varied && rng.below(3) == 0) step += rng.below(2) ? 2 : -2;
             int next = i == 0 ? current : current + step;
+            if (next > high || next < low) next = current - step;     // turn back at the range's edge
             if (i == 0 || in_bar == 0.0 || (bpb == 4 && in_bar == 2.0) || motif[i].length >= 2.0)
                 next = snap_to_chord(next, chord, false);
-            while (next > high) next -= 2;
-            while (next < low) next += 2;
-            if (next > high) next = high;
+            // Octave moves keep a chord tone a chord tone; the range is wider than an octave.
+            while (next > high) next -= 7;
+            while (next < low) next += 7;
             current = next;
             float velocity = 0.75f + 0.25f * static_cast<float>(rng.uniform());
             if (in_bar == 0.0) velocity = std::min(1.0f, velocity + 0.15f);
