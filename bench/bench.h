@@ -12,7 +12,7 @@ constexpr int BENCH_RUNS = 5;
 struct BenchOptions {
     std::string data_dir;        // where Data/ is; the program works from there
     std::string program_dir;     // where k3_bench, kolvane3000 and assetgen were built
-    int picture_frames = 20;     // complete pictures per run and screen
+    int picture_frames = 10;     // complete pictures per run and screen
     int step_count = 200000;     // game steps per run of ordinary play
     int game_seconds = 300;      // length of the scripted game
     int ms_per_display = 16;     // screen clock advance per display call in the scripted game
@@ -37,7 +37,8 @@ double median_of(std::vector<double> values);
 // The loads first; everything after HEAP_SAMPLE_SET counts as "other" and only says where.
 enum HeapCategory : int32_t {
     HEAP_OTHER = 0, HEAP_LEVEL_PICTURE, HEAP_SAMPLE_SET,
-    HEAP_GAME_START, HEAP_MIXER, HEAP_STAGE_0,   // then a category per picture stage
+    HEAP_GAME_START, HEAP_MIXER, HEAP_SOUND_REQUEST,
+    HEAP_STAGE_0,   // then a category per picture stage
     HEAP_CATEGORY_COUNT = HEAP_STAGE_0 + 6
 };
 struct HeapCounts {
@@ -58,6 +59,7 @@ void bench_mixer(const BenchOptions& options);
 // Creates the window and loads everything the pictures need; returns false when it cannot.
 bool bench_open_graphics();
 void bench_pictures(const BenchOptions& options);
+void bench_cube_paths(const BenchOptions& options);
 void bench_scripted_game(const BenchOptions& options);
 void bench_startup(const BenchOptions& options);
 void bench_assetgen(const BenchOptions& options);

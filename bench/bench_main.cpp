@@ -36,7 +36,7 @@ void usage() {
         "                [--ms-per-display=N] [--quick]\n"
         "  DATA_DIR           the directory holding Data/ (default: the program's own directory)\n"
         "  --only=LIST        any of steps,mixer,pictures,heap,startup,assetgen, comma separated\n"
-        "  --frames=N         complete pictures per run and screen (default 20)\n"
+        "  --frames=N         complete pictures per run and screen (default 10)\n"
         "  --steps=N          game steps per run of ordinary play (default 200000)\n"
         "  --game-seconds=N   length of the scripted game (default 300)\n"
         "  --ms-per-display=N play time per display call in the scripted game (default 16)\n"
@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
         } else {
             if (options.run_pictures) {
                 bench_pictures(options);
+                print_load();
+                bench_cube_paths(options);
                 print_load();
             }
             if (options.run_heap) {

@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -47,28 +48,56 @@ void draw_playing_picture() {
     }
 }
 
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct PictureTime {
+    double wall_ms;   // per picture, median of the runs
+    double cpu_ms;    // CPU time of every thread (the renderer's too) per picture, median of the runs
+};
+
+// Where a playing-screen picture's time goes: each stage finished on its own (one run).
+void stage_times(int frames, double out_ms[6]) {
+    for (int k = 0; k < 6; ++k) out_ms[k] = 0.0;
+    for (int f = 0; f < frames; ++f) {
+        render_stage = 0;
+        for (int stage = 0; stage < 6; ++stage) {
+            picture_clock_ms += 3;
+            const double start = now_seconds();
+            game_display();
+            glFinish();
+            out_ms[stage] += (now_seconds() - start) * 1e3 / frames;
+        }
+    }
+}
+
 // K pictures a run; ms per picture of each run; the median of the runs.
 template <typename Draw>
-double time_pictures(int frames, Draw draw) {
+PictureTime time_pictures(int frames, Draw draw) {
     draw();   // settles textures and caches
     glFinish();
-    std::vector<double> runs;
+    std::vector<double> walls, cpus;
     for (int run = 0; run < BENCH_RUNS; ++run) {
         const double start = now_seconds();
+        const double cpu_start = process_cpu_seconds();
         for (int f = 0; f < frames; ++f) {
             draw();
             glFinish();
         }
-        runs.push_back((now_seconds() - start) * 1e3 / frames);
+        walls.push_back((now_seconds() - start) * 1e3 / frames);
+        cpus.push_back((process_cpu_seconds() - cpu_start) * 1e3 / frames);
     }
-    return median_of(runs);
+    return {median_of(walls), median_of(cpus)};
 }
 
-void print_row(const char* name, double ms, bool playing, uint32_t cubes) {
+void print_row(const char* name, PictureTime t, bool playing, uint32_t cubes) {
     char cube_text[32] = "";
     if (cubes != 0) std::snprintf(cube_text, sizeof cube_text, "%6u", cubes);
-    std::printf("  %-34s %8.2f ms %7.1f/s  %6s  %-10s literal n/a\n", name, ms, 1000.0 / ms, cube_text,
-                playing ? (ms <= TARGET_MS ? "met" : "OVER") : "");
+    std::printf("  %-34s %8.2f ms %7.1f/s %8.2f ms  %6s  %s\n", name, t.wall_ms, 1000.0 / t.wall_ms, t.cpu_ms,
+                cube_text, playing ? (t.wall_ms <= TARGET_MS ? "met" : "OVER") : "");
 }
 
 // A stack of nine rows with some holes and special blocks, the same in every scene.
@@ -142,9 +171,10 @@ void bench_pictures(const BenchOptions& options) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("  %d pictures a run, median of %d runs; playing-screen target %.2f ms (60/s)\n",
                 options.picture_frames, BENCH_RUNS, TARGET_MS);
-    std::printf("  draw_cube has one path (immediate mode, one cube at a time): the figures below ARE the\n"
-                "  literal path, and no batched path exists to compare it with\n");
-    std::printf("  %-34s %11s %9s  %6s\n", "screen", "per picture", "pictures", "cubes");
+    std::printf("  literal path: draw_cube has one path only (immediate mode, one cube at a time), so every\n"
+                "  figure below IS the literal path; there is no batched path to set beside it (ratio 1.0)\n"
+                "  CPU/picture: CPU time of all threads (llvmpipe's too), less sensitive to the machine's load\n");
+    std::printf("  %-34s %11s %9s %11s  %6s\n", "screen", "per picture", "pictures", "CPU/picture", "cubes");
 
     const int frames = options.picture_frames;
     change_screen(SCREEN_INTRO);
@@ -166,22 +196,36 @@ void bench_pictures(const BenchOptions& options) {
     const uint32_t family_levels[LEVEL_SCENE_COUNT] = {1, 5, 10, 15, 20, 25, 30, 35};
     double worst = 0.0;
     const char* worst_name = "";
+    static double stage_ms[2][LEVEL_SCENE_COUNT][6];
     char name[64];
     for (int32_t mode : {MODE_BALL, MODE_DRILLER}) {
         for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
             const uint32_t at_level = family_levels[f];
             const bool settled = enter_play(at_level, mode);
-            const double ms = time_pictures(frames, draw_playing_picture);
+            const PictureTime t = time_pictures(frames, draw_playing_picture);
+            const double ms = t.wall_ms;
+            stage_times(frames, stage_ms[mode == MODE_BALL ? 0 : 1][f]);
             const bool kept = play_mode == mode;
             std::snprintf(name, sizeof name, "%s play, level %u %s%s%s", mode == MODE_BALL ? "ball" : "driller",
                           at_level, SCENE_NAMES[level_scene_for(at_level)],
                           drawn_level_scene == level_scene_for(at_level) ? "" : " (other scene!)",
                           settled && kept ? "" : " (mode lost)");
-            print_row(name, ms, true, scene_cube_count);
+            print_row(name, t, true, scene_cube_count);
             if (ms > worst) {
                 worst = ms;
                 worst_name = SCENE_NAMES[level_scene_for(at_level)];
             }
+        }
+    }
+    std::printf("  where a playing-screen picture goes, ms per stage (each stage finished alone, one run):\n"
+                "  %-22s %8s %8s %8s %8s %8s %8s\n", "", "0 scene", "1 board", "2 pop-ups", "3 HUD", "4 interf.",
+                "5 effects");
+    for (int m = 0; m < 2; ++m) {
+        for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
+            std::snprintf(name, sizeof name, "%s %s", m == 0 ? "ball" : "driller", SCENE_NAMES[f]);
+            const double* st = stage_ms[m][f];
+            std::printf("  %-22s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", name, st[0], st[1], st[2], st[3], st[4],
+                        st[5]);
         }
     }
     std::printf("  slowest playing screen: %.2f ms (%s); 60 pictures a second %s in every family\n", worst,

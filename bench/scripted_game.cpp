@@ -98,8 +98,13 @@ void counted_level_image(int32_t level) {
 // The game reports a track request just before it makes it; the load runs until the next
 // request of any kind or the end of the display call, whichever comes first.
 HeapCategory category_before_track = HEAP_OTHER;
+bool steps_only = false;   // the bare-steps pass: the rest of a step that asked for a sound counts apart
 
 void note_cue(GameSoundKind kind, int32_t) {
+    if (steps_only && kind != CUE_TRACK) {
+        heap_set_category(HEAP_SOUND_REQUEST);
+        return;
+    }
     if (kind == CUE_TRACK) {
         ++track_loads;
         if (heap_category() != HEAP_SAMPLE_SET) category_before_track = heap_category();
@@ -117,8 +122,9 @@ void start_counted_game() {
     heap_set_category(HEAP_OTHER);
 }
 
-// The same player and game without pictures or sound: what the game core allocates alone.
-uint64_t steps_only_allocations(uint32_t total_ms) {
+// The same player and game without pictures or mixing: what the game core allocates alone.
+HeapCounts steps_only_allocations(uint32_t total_ms) {
+    steps_only = true;
     player_reset(2026);
     level_count = 40;
     new_game();
@@ -145,7 +151,8 @@ uint64_t steps_only_allocations(uint32_t total_ms) {
     }
     heap_count_on_this_thread(false);
     game_sound_observer = nullptr;
-    return heap_counts().calls[HEAP_OTHER];
+    steps_only = false;
+    return heap_counts();
 }
 
 int16_t mix_buffer[2 * 4096];
@@ -214,6 +221,7 @@ void bench_scripted_game(const BenchOptions& options) {
     bool seen_mode[3] = {false, false, false};
     const uint32_t total_ms = static_cast<uint32_t>(options.game_seconds) * 1000u;
     uint32_t played_ms = 0;
+    uint64_t display_calls = 0;
     const double started = now_seconds();
 
     heap_reset_counts();
@@ -226,6 +234,7 @@ void bench_scripted_game(const BenchOptions& options) {
         const uint32_t level_before = level;
         heap_set_category(static_cast<HeapCategory>(HEAP_STAGE_0 + render_stage));
         game_display();
+        ++display_calls;
         heap_set_category(HEAP_OTHER);
         if (level != level_before && level < LEVEL_MARKER_40) ++level_changes;
         if (level > highest_level && level < LEVEL_MARKER_40) highest_level = level;
@@ -244,12 +253,15 @@ void bench_scripted_game(const BenchOptions& options) {
     }
     heap_count_on_this_thread(false);
     const double seconds = now_seconds() - started;
+    const HeapCounts c = heap_counts();
+    const int game_level_loads = level_loads;
+    const int game_track_loads = track_loads;
+    const HeapCounts core = steps_only_allocations(total_ms);
     game_sound_observer = nullptr;
     load_level_image_hook = saved_hook;
     elapsed_time_source = saved_clock;
     close_game_music();
 
-    const HeapCounts c = heap_counts();
     uint64_t other_calls = 0, other_bytes = 0;
     for (int k = HEAP_OTHER; k < HEAP_CATEGORY_COUNT; ++k) {
         if (k == HEAP_LEVEL_PICTURE || k == HEAP_SAMPLE_SET) continue;
@@ -265,9 +277,9 @@ void bench_scripted_game(const BenchOptions& options) {
                     static_cast<unsigned long long>(bytes));
     };
     char name[96];
-    std::snprintf(name, sizeof name, "level-picture loads (%d)", level_loads);
+    std::snprintf(name, sizeof name, "level-picture loads (%d)", game_level_loads);
     row(name, c.calls[HEAP_LEVEL_PICTURE], c.bytes[HEAP_LEVEL_PICTURE]);
-    std::snprintf(name, sizeof name, "track and sample-set loads (%d)", track_loads);
+    std::snprintf(name, sizeof name, "track and sample-set loads (%d)", game_track_loads);
     row(name, c.calls[HEAP_SAMPLE_SET], c.bytes[HEAP_SAMPLE_SET]);
     row("all others                     (target 0)", other_calls, other_bytes);
     row("  of which: new games", c.calls[HEAP_GAME_START], c.bytes[HEAP_GAME_START]);
@@ -277,8 +289,17 @@ void bench_scripted_game(const BenchOptions& options) {
         row(name, c.calls[HEAP_STAGE_0 + k], c.bytes[HEAP_STAGE_0 + k]);
     }
     row("            elsewhere", c.calls[HEAP_OTHER], c.bytes[HEAP_OTHER]);
-    const uint64_t core = steps_only_allocations(total_ms);
-    std::printf("  the same play as bare game steps (no drawing, no sound): %llu allocations outside loads\n",
-                static_cast<unsigned long long>(core));
+    std::printf("  %llu complete pictures drawn: %.0f allocations a picture outside the loads\n",
+                static_cast<unsigned long long>(display_calls / 6),
+                display_calls >= 6 ? static_cast<double>(other_calls) / static_cast<double>(display_calls / 6) : 0.0);
+    std::printf("the same player for %d s as bare game steps (no drawing, no mixing):\n", options.game_seconds);
+    std::snprintf(name, sizeof name, "  level-picture and track loads (%d)",
+                  level_loads + track_loads - game_level_loads - game_track_loads);
+    row(name, core.calls[HEAP_LEVEL_PICTURE] + core.calls[HEAP_SAMPLE_SET],
+        core.bytes[HEAP_LEVEL_PICTURE] + core.bytes[HEAP_SAMPLE_SET]);
+    row("  new games", core.calls[HEAP_GAME_START], core.bytes[HEAP_GAME_START]);
+    row("  steps, from a sound request to the step's end", core.calls[HEAP_SOUND_REQUEST],
+        core.bytes[HEAP_SOUND_REQUEST]);
+    row("  steps otherwise", core.calls[HEAP_OTHER], core.bytes[HEAP_OTHER]);
     std::printf("  zero allocations during play besides the loads: %s\n", other_calls == 0 ? "met" : "NOT met");
 }

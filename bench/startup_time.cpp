@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 // The parts of the DAMAGE client library we use, loaded at run time.
 using DamageQuery = Bool (*)(Display*, int*, int*);
 using DamageCreate = XID (*)(Display*, Drawable, int);
+using DamageSubtract = void (*)(Display*, XID, XID, XID);
+DamageSubtract damage_subtract = nullptr;
 constexpr int DAMAGE_REPORT_NON_EMPTY = 3;
 constexpr int DAMAGE_NOTIFY = 0;
 struct DamageNotifyEvent {
@@ -105,6 +107,7 @@ StartTimes time_one_start(Display* display, DamageCreate damage_create, int dama
             times.mapped = at;
         } else if (event.type == damage_event + DAMAGE_NOTIFY) {
             const auto* damage = reinterpret_cast<const DamageNotifyEvent*>(&event);
+            damage_subtract(display, damage->damage, None, None);
             if (damage->drawable == window) times.first_picture = at;
         }
     }
@@ -132,8 +135,9 @@ void bench_startup(const BenchOptions& options) {
     }
     const auto query = reinterpret_cast<DamageQuery>(dlsym(library, "XDamageQueryExtension"));
     const auto create = reinterpret_cast<DamageCreate>(dlsym(library, "XDamageCreate"));
+    damage_subtract = reinterpret_cast<DamageSubtract>(dlsym(library, "XDamageSubtract"));
     int event_base = 0, error_base = 0;
-    if (query == nullptr || create == nullptr || !query(display, &event_base, &error_base)) {
+    if (query == nullptr || create == nullptr || damage_subtract == nullptr || !query(display, &event_base, &error_base)) {
         std::printf("  the X server has no DAMAGE extension: skipped\n");
         XCloseDisplay(display);
         return;
@@ -177,9 +181,11 @@ void bench_startup(const BenchOptions& options) {
     const double ms = median_of(pictures);
     std::printf("  measured: fork and exec of \"kolvane3000 windowed\" (SDL_AUDIODRIVER=dummy) until the X server\n"
                 "  reports the first drawing into its window (DAMAGE), i.e. its first buffer swap\n");
-    std::printf("  window mapped                  %8.0f ms\n", median_of(mapped));
+    std::printf("  window mapped                  %8.0f ms   (at window creation, before audio and textures)\n",
+                median_of(mapped));
     std::printf("  first intro picture            %8.0f ms   (target < 1500 ms)   %s   [%zu runs]\n", ms,
                 ms < 1500.0 ? "met" : "OVER", pictures.size());
+    std::printf("  (the intro's first second is black by design: its logo shows about 1 s after this)\n");
 }
 
 void bench_assetgen(const BenchOptions& options) {
