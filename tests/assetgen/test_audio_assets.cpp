@@ -331,6 +331,11 @@ TEST_F(GeneratedAudio, SamplesAreAudibleAndDoNotClip) {
             for (float x : pcm) peak = std::max(peak, std::fabs(x));
             EXPECT_GT(peak, 0.3f);
             EXPECT_LT(peak, 0.99f);
+            // No encoder delay in front: a sound starts the moment the game plays it.
+            if (set == 7) {
+                size_t slash = name.rfind('/');
+                EXPECT_EQ(pcm.size(), render_sample(set, name.substr(slash + 1, name.size() - slash - 5)).size());
+            }
         }
     }
 }
