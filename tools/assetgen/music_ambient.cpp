@@ -145,13 +145,6 @@ AmbientPalette ambient_palette(int p) {
     return a;
 }
 
-// Lowest degree whose note is at or above midi.
-int degree_at_or_above(const TrackSpec& spec, int midi) {
-    int d = -21;
-    while (degree_to_midi(spec, d) < midi) ++d;
-    return d;
-}
-
 }  // namespace
 
 Pcm compose_ambient(const TrackSpec& spec, int bars) {
@@ -173,18 +166,12 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
         int tones[4] = {chord, chord + 2, chord + 4, chord + 6};
         const int count = pal.sevenths ? 4 : 3;
         for (int k = 0; k < count; ++k) {
-            int d = tones[k];
-            while (d < low) d += 7;
-            while (d >= low + 7) d -= 7;
-            double hz = note_hz(degree_to_midi(spec, d));
+            double hz = note_hz(degree_to_midi(spec, place_in_octave(tones[k], low)));
             Pcm note = render_pad(pal.pad, hz, held, 1.0, spec.seed * 31u + static_cast<uint32_t>(bar * 7 + k));
             mix.add(note, clock.at(bar * bpb), pal.pad_gain, 0.6f);
         }
         // The bass: chord root in the second octave, entering after the first section starts.
-        int root = chord;
-        int bass_low = degree_at_or_above(spec, 36);
-        while (root < bass_low) root += 7;
-        while (root >= bass_low + 7) root -= 7;
+        const int root = place_in_octave(chord, degree_at_or_above(spec, 36));
         SynthVoice bass;
         bass.waveform = 2;
         bass.cutoff = 500.0;
@@ -206,16 +193,14 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
         const int section = section_of(bar);
         const double keep = section == 0 ? 0.45 : (section == last_section && last_section >= 2 ? 0.6 : 0.95);
         const float arp_gain = section == 0 ? pal.arp_gain : 0.75f * pal.arp_gain;   // room for the melody
-        int base = chord;
-        while (base < arp_low) base += 7;
-        while (base >= arp_low + 7) base -= 7;
+        const int base = place_in_octave(chord, arp_low);
         for (int s = 0; s < steps_per_bar; ++s) {
             int step_index = bar * steps_per_bar + s;
             int which = pal.arp_pattern[step_index % pal.arp_length];
             bool downbeat = s == 0;
             if (!downbeat && rng.uniform() > keep) continue;
             int tone = base + 2 * which;          // every other degree: the chord's own tones
-            if (pal.sevenths == false && (which == 3)) tone = base + 7;
+            if (!pal.sevenths && which == 3) tone = base + 7;    // the octave instead of a seventh
             double hz = note_hz(degree_to_midi(spec, tone));
             float velocity = (downbeat ? 0.9f : 0.6f) + 0.2f * static_cast<float>(rng.uniform());
             Pcm note = render_bell(pal.arp_bell, hz, velocity);

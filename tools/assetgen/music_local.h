@@ -11,6 +11,10 @@ int degree_to_midi(const TrackSpec& spec, int degree);
 // Nearest degree to `near` that is a tone of the triad (or seventh chord) on chord_degree.
 int snap_to_chord(int near, int chord_degree, bool with_seventh);
 bool is_chord_tone(int degree, int chord_degree, bool with_seventh);
+// Lowest degree whose note is at or above a MIDI note.
+int degree_at_or_above(const TrackSpec& spec, int midi);
+// The same scale step moved by octaves into [low, low + 7).
+int place_in_octave(int degree, int low);
 
 // The timeline of one loop period.
 struct LoopClock {

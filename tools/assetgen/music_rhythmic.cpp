@@ -259,18 +259,6 @@ Role role_of(int section, int sections) {
     return six[std::min(section, 5)];
 }
 
-int degree_at_or_above(const TrackSpec& spec, int midi) {
-    int d = -28;
-    while (degree_to_midi(spec, d) < midi) ++d;
-    return d;
-}
-
-int place(int degree, int low) {     // the same chord step, moved into [low, low + 7)
-    while (degree < low) degree += 7;
-    while (degree >= low + 7) degree -= 7;
-    return degree;
-}
-
 }  // namespace
 
 Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
@@ -355,7 +343,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
 
         // Bass: the pattern over the chord root; silent in the first half of a breakdown.
         if (!(role == BREAK && in_section < 4)) {
-            const int root = place(chord, bass_low);
+            const int root = place_in_octave(chord, bass_low);
             for (int s = 0; s < 16; ++s) {
                 if (pal.bass[s] == R) continue;
                 int next = s + 1;
@@ -369,7 +357,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
 
         // Pad: one chord per bar, quiet under the groove, louder in the breakdown.
         {
-            int tones[3] = {place(chord, pad_low), place(chord + 2, pad_low), place(chord + 4, pad_low)};
+            int tones[3] = {place_in_octave(chord, pad_low), place_in_octave(chord + 2, pad_low), place_in_octave(chord + 4, pad_low)};
             float g = pal.pad_gain * (role == BREAK ? 2.0f : (role == INTRO ? 0.8f : 1.0f));
             for (int k = 0; k < 3; ++k) {
                 Pcm note = render_pad(pal.pad, note_hz(degree_to_midi(spec, tones[k])), clock.seconds(bpb) + 0.05, 1.0,
@@ -380,7 +368,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
 
         // Arpeggio: chord tones over two octaves through the echo; from the build on (quietly in the intro).
         {
-            const int base = place(chord, arp_low);
+            const int base = place_in_octave(chord, arp_low);
             const int tones[6] = {base, base + 2, base + 4, base + 7, base + 9, base + 11};
             const int count = static_cast<int>(std::lround(bpb / pal.arp_step));
             // the arpeggio steps back while the lead plays

@@ -108,6 +108,18 @@ bool is_chord_tone(int degree, int chord_degree, bool with_seventh) {
     return d == 0 || d == 2 || d == 4 || (with_seventh && d == 6);
 }
 
+int degree_at_or_above(const TrackSpec& spec, int midi) {
+    int d = -35;
+    while (degree_to_midi(spec, d) < midi) ++d;
+    return d;
+}
+
+int place_in_octave(int degree, int low) {
+    while (degree < low) degree += 7;
+    while (degree >= low + 7) degree -= 7;
+    return degree;
+}
+
 int snap_to_chord(int near, int chord_degree, bool with_seventh) {
     for (int distance = 0; distance < 7; ++distance) {
         if (is_chord_tone(near - distance, chord_degree, with_seventh)) return near - distance;
