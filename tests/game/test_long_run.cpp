@@ -108,6 +108,14 @@ static void check_invariants(uint32_t previous_score) {
     }
 }
 
+// A million steps by default; K3_SOAK_STEPS asks for a longer soak (3600000 is one simulated
+// hour), run by hand under the sanitizers.
+static int32_t soak_steps() {
+    const char* text = std::getenv("K3_SOAK_STEPS");
+    const long wanted = text ? std::strtol(text, nullptr, 10) : 0;
+    return wanted > 0 && wanted < 2000000000L ? static_cast<int32_t>(wanted) : 1000000;
+}
+
 TEST_F(LongRun, AMillionStepsOfPlayKeepTheInvariants) {
     std::mt19937 input(20261214);
     std::uniform_int_distribution<int32_t> roll(0, 99999);
@@ -120,7 +128,7 @@ TEST_F(LongRun, AMillionStepsOfPlayKeepTheInvariants) {
     int32_t turns_made = 0;
     bool replan = false;
     screen_time = 0;
-    const int32_t steps = 1000000;
+    const int32_t steps = soak_steps();
     for (int32_t s = 0; s < steps; ++s) {
         ++screen_time;
         screen_time_f = static_cast<float>(screen_time);   // lets the scan line make special blocks
