@@ -193,10 +193,13 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
         const int section = section_of(bar);
         const double keep = section == 0 ? 0.45 : (section == last_section && last_section >= 2 ? 0.6 : 0.95);
         const float arp_gain = section == 0 ? pal.arp_gain : 0.75f * pal.arp_gain;   // room for the melody
-        const int base = place_in_octave(chord, arp_low);
+        // The last section of a longer form turns the pattern round and lifts it an octave.
+        const bool turned = section == last_section && last_section >= 2;
+        const int base = place_in_octave(chord, arp_low) + (turned ? 7 : 0);
         for (int s = 0; s < steps_per_bar; ++s) {
             int step_index = bar * steps_per_bar + s;
-            int which = pal.arp_pattern[step_index % pal.arp_length];
+            int at = step_index % pal.arp_length;
+            int which = pal.arp_pattern[turned ? pal.arp_length - 1 - at : at];
             bool downbeat = s == 0;
             if (!downbeat && rng.uniform() > keep) continue;
             int tone = base + 2 * which;          // every other degree: the chord's own tones
@@ -204,7 +207,7 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
             double hz = note_hz(degree_to_midi(spec, tone));
             float velocity = (downbeat ? 0.9f : 0.6f) + 0.2f * static_cast<float>(rng.uniform());
             Pcm note = render_bell(pal.arp_bell, hz, velocity);
-            mix.add(note, clock.at(bar * bpb + s * pal.arp_step), arp_gain, 0.7f, 0.25f);
+            mix.add(note, clock.at(bar * bpb + s * pal.arp_step), turned ? 0.7f * arp_gain : arp_gain, 0.7f, 0.25f);
         }
     }
 

@@ -300,7 +300,8 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
         const bool kick_on = role != BREAK || in_section >= 6;
         const bool roll = role == BREAK && in_section >= 6;
 
-        // Drums.
+        // Drums. The hats double up when the full groove comes back a second time.
+        const uint16_t hat = role == FULL_AGAIN ? static_cast<uint16_t>(pal.hat | (pal.hat << 1)) : pal.hat;
         for (int s = 0; s < 16; ++s) {
             const double beat = step_beat(bar, s);
             const int64_t at = clock.at(beat);
@@ -327,7 +328,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
                 const Pcm& t = s < 14 ? tom_hi : tom_lo;
                 mix.add(s % 2 == 0 ? t : snare, at, s % 2 == 0 ? 0.26f : pal.snare_gain * 0.5f, 0.15f);
             }
-            if (pal.hat >> s & 1) {
+            if (hat >> s & 1) {
                 float accent = (s % 4 == 2) ? 1.0f : (s % 2 == 0 ? 0.75f : 0.5f);
                 float g = pal.hat_gain * accent * (role == BREAK ? 0.6f : 1.0f);
                 mix.add(hats[(bar * 16 + s) % 4], at, g, 0.1f);
