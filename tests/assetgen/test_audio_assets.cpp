@@ -143,7 +143,7 @@ std::string GeneratedAudio::dir;
 TEST_F(GeneratedAudio, EveryTrackTheGameOpensExists) {
     for (int i = 0; i < TRACK_COUNT; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_STREQ(track_spec(i).file_stem, EXPECTED_TRACKS[i]);
+        EXPECT_STREQ(track_plan(i).file_stem, EXPECTED_TRACKS[i]);
         EXPECT_TRUE(exists(data() + "/MP3/" + EXPECTED_TRACKS[i] + ".mp3"));
     }
 }
@@ -207,19 +207,19 @@ TEST_F(GeneratedAudio, TracksCarryTheirTagsInTheLayoutTheGameDecodes) {
     int utf16 = 0, eight_bit = 0;
     for (int i = 0; i < TRACK_COUNT; ++i) {
         SCOPED_TRACE(i);
-        const TrackSpec& spec = track_spec(i);
-        std::vector<uint8_t> file = read_file(data() + "/MP3/" + spec.file_stem + ".mp3");
+        const TrackPlan& plan = track_plan(i);
+        std::vector<uint8_t> file = read_file(data() + "/MP3/" + plan.file_stem + ".mp3");
         std::vector<uint8_t> title, artist, comment;
         ASSERT_TRUE(find_frame(file, "TIT2", title));
         ASSERT_TRUE(find_frame(file, "TPE1", artist));
         ASSERT_TRUE(find_frame(file, "COMM", comment));
-        EXPECT_EQ(decode_text(title), spec.title);
-        EXPECT_EQ(decode_text(artist), spec.artist);
-        EXPECT_EQ(decode_comment(comment), spec.comment);
-        EXPECT_EQ(title[0], spec.utf16 ? 1 : 0);
-        EXPECT_EQ(comment[0], spec.utf16 ? 1 : 0);
+        EXPECT_EQ(decode_text(title), plan.title);
+        EXPECT_EQ(decode_text(artist), plan.artist);
+        EXPECT_EQ(decode_comment(comment), plan.comment);
+        EXPECT_EQ(title[0], plan.utf16 ? 1 : 0);
+        EXPECT_EQ(comment[0], plan.utf16 ? 1 : 0);
         EXPECT_EQ(std::string(comment.begin() + 1, comment.begin() + 4), "eng");
-        (spec.utf16 ? utf16 : eight_bit)++;
+        (plan.utf16 ? utf16 : eight_bit)++;
         // The audio starts right after the tag with the LAME tag frame.
         size_t tag_end = 10 + ((size_t(file[6]) << 21) | (size_t(file[7]) << 14) | (size_t(file[8]) << 7) | file[9]);
         ASSERT_GT(file.size(), tag_end + 200);
@@ -234,23 +234,23 @@ TEST_F(GeneratedAudio, TracksCarryTheirTagsInTheLayoutTheGameDecodes) {
 TEST(TrackTexts, FitTheBlockFontAndTheDecodersLengthRules) {
     const std::string font = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !\"#()*+,-./\\~:";
     for (int i = 0; i < TRACK_COUNT; ++i) {
-        const TrackSpec& spec = track_spec(i);
-        SCOPED_TRACE(spec.file_stem);
-        for (const char* text : {spec.title, spec.artist, spec.comment})
+        const TrackPlan& plan = track_plan(i);
+        SCOPED_TRACE(plan.file_stem);
+        for (const char* text : {plan.title, plan.artist, plan.comment})
             for (const char* c = text; *c; ++c) EXPECT_NE(font.find(*c), std::string::npos) << *c;
-        EXPECT_GE(std::strlen(spec.title), 4u);     // else byte 4 of an 8-bit frame is zero
-        EXPECT_GE(std::strlen(spec.artist), 4u);
-        EXPECT_GE(std::strlen(spec.comment), 7u);   // else byte 11 of an 8-bit comment is zero
+        EXPECT_GE(std::strlen(plan.title), 4u);     // else byte 4 of an 8-bit frame is zero
+        EXPECT_GE(std::strlen(plan.artist), 4u);
+        EXPECT_GE(std::strlen(plan.comment), 7u);   // else byte 11 of an 8-bit comment is zero
     }
 }
 
 TEST(TrackTable, EachTrackHasItsOwnKeyTempoAndLength) {
     for (int i = 0; i < TRACK_COUNT; ++i) {
-        const TrackSpec& a = track_spec(i);
+        const TrackPlan& a = track_plan(i);
         SCOPED_TRACE(a.file_stem);
         EXPECT_EQ(a.kind, i == 0 ? TrackKind::INTRO : (i <= 10 ? TrackKind::AMBIENT : TrackKind::RHYTHMIC));
         for (int j = 0; j < i; ++j) {
-            const TrackSpec& b = track_spec(j);
+            const TrackPlan& b = track_plan(j);
             EXPECT_FALSE(a.tonic % 12 == b.tonic % 12 && a.mode == b.mode) << b.file_stem;
             EXPECT_NE(a.bpm, b.bpm) << b.file_stem;
         }
@@ -284,7 +284,7 @@ TEST_F(GeneratedAudio, LoopsJoinWithoutAJumpBeforeAndAfterEncoding) {
         Pcm rendered = render_track(i, QUICK_BARS);
         Seam before = seam_of(rendered);
         EXPECT_LE(before.jump, before.p90);
-        std::vector<float> decoded = decode_mp3(data() + "/MP3/" + track_spec(i).file_stem + ".mp3");
+        std::vector<float> decoded = decode_mp3(data() + "/MP3/" + track_plan(i).file_stem + ".mp3");
         // The LAME tag lets the decoder trim delay and padding: exactly the rendered loop comes back.
         ASSERT_EQ(decoded.size(), rendered.size());
         double error = 0.0, signal = 0.0;
@@ -303,7 +303,7 @@ TEST_F(GeneratedAudio, LoopsJoinWithoutAJumpBeforeAndAfterEncoding) {
 TEST_F(GeneratedAudio, TracksAreLevelledAndBelowTheCeiling) {
     for (int i = 0; i < TRACK_COUNT; ++i) {
         SCOPED_TRACE(i);
-        std::vector<float> loop = decode_mp3(data() + "/MP3/" + track_spec(i).file_stem + ".mp3");
+        std::vector<float> loop = decode_mp3(data() + "/MP3/" + track_plan(i).file_stem + ".mp3");
         ASSERT_FALSE(loop.empty());
         // Loudness is the level above the bass (a one-pole high-pass at 150 Hz).
         float peak = 0.0f, low = 0.0f;

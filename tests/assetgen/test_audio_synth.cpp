@@ -109,22 +109,22 @@ TEST(Melodies, StayInTheirRangeAndLandOnChordTonesOnTheDownbeat) {
     struct Case { int track, density, low, high; };
     const Case cases[] = {{1, 0, 10, 19}, {2, 1, 7, 16}, {11, 1, 12, 21}, {15, 1, 12, 21}, {20, 2, 14, 23}, {4, 0, 3, 10}};
     for (const Case& c : cases) {
-        const TrackSpec& spec = track_spec(c.track);
-        SCOPED_TRACE(spec.file_stem);
+        const TrackPlan& plan = track_plan(c.track);
+        SCOPED_TRACE(plan.file_stem);
         for (uint32_t seed = 1; seed <= 20; ++seed) {
-            std::vector<NoteEvent> notes = make_melody(spec, 8, 8, c.density, c.low, c.high, seed);
+            std::vector<NoteEvent> notes = make_melody(plan, 8, 8, c.density, c.low, c.high, seed);
             ASSERT_FALSE(notes.empty());
             double previous = -1.0;
             for (const NoteEvent& n : notes) {
                 EXPECT_GE(n.degree, c.low - 3);    // a phrase's last note may step just outside
                 EXPECT_LE(n.degree, c.high + 3);
                 EXPECT_GT(n.beat, previous);
-                EXPECT_GE(n.beat, 8.0 * spec.beats_per_bar);
-                EXPECT_LT(n.beat, 16.0 * spec.beats_per_bar);
+                EXPECT_GE(n.beat, 8.0 * plan.beats_per_bar);
+                EXPECT_LT(n.beat, 16.0 * plan.beats_per_bar);
                 previous = n.beat;
-                const int bar = int(n.beat) / spec.beats_per_bar;
-                if (n.beat == bar * spec.beats_per_bar) {
-                    EXPECT_TRUE(is_chord_tone(n.degree, chord_at_bar(spec, bar), false)) << n.beat << " " << n.degree;
+                const int bar = int(n.beat) / plan.beats_per_bar;
+                if (n.beat == bar * plan.beats_per_bar) {
+                    EXPECT_TRUE(is_chord_tone(n.degree, chord_at_bar(plan, bar), false)) << n.beat << " " << n.degree;
                 }
             }
         }

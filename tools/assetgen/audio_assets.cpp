@@ -19,10 +19,10 @@ struct Job {
 };
 
 bool write_track(const std::string& data_dir, int index, int max_bars) {
-    const TrackSpec& spec = track_spec(index);
+    const TrackPlan& plan = track_plan(index);
     Pcm loop = render_track(index, max_bars);
-    TrackTags tags = track_tags(spec);
-    return write_mp3_file(data_dir + "/MP3/" + spec.file_stem + ".mp3", loop, TRACK_KBPS, &tags);
+    TrackTags tags = track_tags(plan);
+    return write_mp3_file(data_dir + "/MP3/" + plan.file_stem + ".mp3", loop, TRACK_KBPS, &tags);
 }
 
 bool write_sample(const std::string& data_dir, int set, const std::string& name) {

@@ -25,14 +25,14 @@ const char* const SET_SINGLES[4] = {"gameover", "levelup", "blocked", "powerbar"
 
 // How a set sounds: the key of its track and one instrument.
 struct SetTimbre {
-    TrackSpec key;       // tonic, mode and seed of the track
+    TrackPlan key;       // tonic, mode and seed of the track
     int kind;            // 0 bell, 1 saw, 2 square, 3 pluck, 4 soft sine
     BellVoice bell;
     uint32_t seed;
 };
 
 SetTimbre set_timbre(int set) {
-    SetTimbre t{track_spec(set), 0, BellVoice{3.5, 2.0, 0.5, 1.2, 0.15, 2.0}, 5000u + static_cast<uint32_t>(set) * 131u};
+    SetTimbre t{track_plan(set), 0, BellVoice{3.5, 2.0, 0.5, 1.2, 0.15, 2.0}, 5000u + static_cast<uint32_t>(set) * 131u};
     static const int KIND[SAMPLE_SET_COUNT + 1] = {0, 0, 0, 4, 3, 0, 0, 0, 4, 3, 0,
                                                    1, 2, 1, 2, 3, 0, 2, 1, 2, 1};
     static const double RATIO[SAMPLE_SET_COUNT + 1] = {3.5, 3.5, 5.19, 2.0, 1.41, 1.0, 4.0, 2.76, 3.0, 6.0, 3.5,
@@ -309,7 +309,7 @@ Pcm make_fixed(const std::string& stem) {
     Pcm out;
     if (stem == "se28") {          // special event: a sparkling run up two octaves
         BellVoice b{3.5, 1.8, 0.3, 0.8, 0.3, 3.0};
-        TrackSpec key = track_spec(0);
+        TrackPlan key = track_plan(0);
         key.mode = MODE_LYDIAN;
         for (int i = 0; i < 12; ++i) {
             Pcm n = render_bell(b, note_hz(degree_to_midi(key, 14 + i)), 0.7);

@@ -147,31 +147,31 @@ AmbientPalette ambient_palette(int p) {
 
 }  // namespace
 
-Pcm compose_ambient(const TrackSpec& spec, int bars) {
-    const LoopClock clock = make_clock(spec, bars);
-    const AmbientPalette pal = ambient_palette(spec.palette);
+Pcm compose_ambient(const TrackPlan& plan, int bars) {
+    const LoopClock clock = make_clock(plan, bars);
+    const AmbientPalette pal = ambient_palette(plan.palette);
     LoopMix mix(clock.frames);
-    NoiseSource rng(spec.seed);
-    const int bpb = spec.beats_per_bar;
-    const int section_bars = spec.chords * spec.bars_per_chord;
-    const int last_section = (form_bars(spec) - 1) / section_bars;
+    NoiseSource rng(plan.seed);
+    const int bpb = plan.beats_per_bar;
+    const int section_bars = plan.chords * plan.bars_per_chord;
+    const int last_section = (form_bars(plan) - 1) / section_bars;
     auto section_of = [&](int bar) { return bar / section_bars; };
 
     // Pads and bass: one swell per chord, overlapping the next so the harmony never gaps.
-    for (int bar = 0; bar < bars; bar += spec.bars_per_chord) {
-        const int chord = chord_at_bar(spec, bar);
-        const int span = std::min(spec.bars_per_chord, bars - bar);
+    for (int bar = 0; bar < bars; bar += plan.bars_per_chord) {
+        const int chord = chord_at_bar(plan, bar);
+        const int span = std::min(plan.bars_per_chord, bars - bar);
         const double held = clock.seconds(span * bpb) + 0.25;
-        const int low = degree_at_or_above(spec, 55);
+        const int low = degree_at_or_above(plan, 55);
         int tones[4] = {chord, chord + 2, chord + 4, chord + 6};
         const int count = pal.sevenths ? 4 : 3;
         for (int k = 0; k < count; ++k) {
-            double hz = note_hz(degree_to_midi(spec, place_in_octave(tones[k], low)));
-            Pcm note = render_pad(pal.pad, hz, held, 1.0, spec.seed * 31u + static_cast<uint32_t>(bar * 7 + k));
+            double hz = note_hz(degree_to_midi(plan, place_in_octave(tones[k], low)));
+            Pcm note = render_pad(pal.pad, hz, held, 1.0, plan.seed * 31u + static_cast<uint32_t>(bar * 7 + k));
             mix.add(note, clock.at(bar * bpb), pal.pad_gain, 0.6f);
         }
         // The bass: chord root in the second octave, entering after the first section starts.
-        const int root = place_in_octave(chord, degree_at_or_above(spec, 36));
+        const int root = place_in_octave(chord, degree_at_or_above(plan, 36));
         SynthVoice bass;
         bass.waveform = 2;
         bass.cutoff = 500.0;
@@ -180,16 +180,16 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
         bass.decay = 1.0;
         bass.sustain = 0.7;
         bass.release = 0.9;
-        Pcm low_note = render_synth(bass, note_hz(degree_to_midi(spec, root)), held - 0.2, 1.0);
+        Pcm low_note = render_synth(bass, note_hz(degree_to_midi(plan, root)), held - 0.2, 1.0);
         float gain = section_of(bar) == 0 && bar < section_bars / 2 ? 0.5f * pal.bass_gain : pal.bass_gain;
         mix.add(low_note, clock.at(bar * bpb), gain, 0.15f);
     }
 
     // Bell arpeggio over chord tones above middle C; thinner in the first and last sections.
-    const int arp_low = degree_at_or_above(spec, 67);
+    const int arp_low = degree_at_or_above(plan, 67);
     const int steps_per_bar = static_cast<int>(std::lround(bpb / pal.arp_step));
     for (int bar = 0; bar < bars; ++bar) {
-        const int chord = chord_at_bar(spec, bar);
+        const int chord = chord_at_bar(plan, bar);
         const int section = section_of(bar);
         const double keep = section == 0 ? 0.45 : (section == last_section && last_section >= 2 ? 0.6 : 0.95);
         const float arp_gain = section == 0 ? pal.arp_gain : 0.75f * pal.arp_gain;   // room for the melody
@@ -204,7 +204,7 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
             if (!downbeat && rng.uniform() > keep) continue;
             int tone = base + 2 * which;          // every other degree: the chord's own tones
             if (!pal.sevenths && which == 3) tone = base + 7;    // the octave instead of a seventh
-            double hz = note_hz(degree_to_midi(spec, tone));
+            double hz = note_hz(degree_to_midi(plan, tone));
             float velocity = (downbeat ? 0.9f : 0.6f) + 0.2f * static_cast<float>(rng.uniform());
             Pcm note = render_bell(pal.arp_bell, hz, velocity);
             mix.add(note, clock.at(bar * bpb + s * pal.arp_step), turned ? 0.7f * arp_gain : arp_gain, 0.7f, 0.25f);
@@ -213,15 +213,15 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
 
     // The melody: section 1 states it, section 2 repeats it with a counter line below, later
     // sections vary it; section 0 leaves room.
-    const int lead_low = degree_at_or_above(spec, pal.lead == 2 ? 64 : 69);
+    const int lead_low = degree_at_or_above(plan, pal.lead == 2 ? 64 : 69);
     const int lead_high = lead_low + 9;
     for (int section = 1; section * section_bars < bars; ++section) {
         int first = section * section_bars;
         int length = std::min(section_bars, bars - first);
-        uint32_t seed = spec.seed + (section <= 2 ? 11u : 11u + 97u * static_cast<uint32_t>(section));
-        std::vector<NoteEvent> melody = make_melody(spec, first, length, pal.melody_density, lead_low, lead_high, seed);
+        uint32_t seed = plan.seed + (section <= 2 ? 11u : 11u + 97u * static_cast<uint32_t>(section));
+        std::vector<NoteEvent> melody = make_melody(plan, first, length, pal.melody_density, lead_low, lead_high, seed);
         for (const NoteEvent& n : melody) {
-            double hz = note_hz(degree_to_midi(spec, n.degree));
+            double hz = note_hz(degree_to_midi(plan, n.degree));
             Pcm note;
             float gain = pal.lead_gain;
             if (pal.lead == 0) {
@@ -230,15 +230,15 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
                 note = render_synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.9, n.velocity);
                 gain *= 0.8f;
             } else {
-                note = render_pluck(hz, 1.6, 0.5, n.velocity, spec.seed + static_cast<uint32_t>(n.beat * 8.0));
+                note = render_pluck(hz, 1.6, 0.5, n.velocity, plan.seed + static_cast<uint32_t>(n.beat * 8.0));
                 gain *= 0.9f;
             }
             mix.add(note, clock.at(n.beat), gain, 0.55f, 0.35f);
         }
         if (section == 2) {
-            std::vector<NoteEvent> counter = make_melody(spec, first, length, 0, lead_low - 7, lead_low, spec.seed + 5u);
+            std::vector<NoteEvent> counter = make_melody(plan, first, length, 0, lead_low - 7, lead_low, plan.seed + 5u);
             for (const NoteEvent& n : counter) {
-                double hz = note_hz(degree_to_midi(spec, n.degree));
+                double hz = note_hz(degree_to_midi(plan, n.degree));
                 Pcm note = render_bell(pal.arp_bell, hz, 0.7f * n.velocity);
                 mix.add(note, clock.at(n.beat + 0.5 * bpb), 0.6f * pal.arp_gain, 0.7f);
             }
@@ -246,14 +246,14 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
     }
 
     // Sparkles: now and then a very high chord tone, quiet, almost all reverb.
-    const int sparkle_low = degree_at_or_above(spec, 84);
+    const int sparkle_low = degree_at_or_above(plan, 84);
     BellVoice sparkle{4.1, 0.9, 0.3, 2.5, 0.0, 5.0};
     for (int bar = 0; bar < bars; ++bar) {
         if (rng.uniform() < 0.45) {
-            int chord = chord_at_bar(spec, bar);
+            int chord = chord_at_bar(plan, bar);
             int tone = snap_to_chord(sparkle_low + rng.below(5), chord, false);
             double beat = bar * bpb + 0.5 * rng.below(bpb * 2);
-            Pcm note = render_bell(sparkle, note_hz(degree_to_midi(spec, tone)), 0.5);
+            Pcm note = render_bell(sparkle, note_hz(degree_to_midi(plan, tone)), 0.5);
             mix.add(note, clock.at(beat), 0.12f, 1.0f, 0.4f);
         }
     }
@@ -262,7 +262,7 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
     // dropping out again in the last section's second half so the loop breathes before it restarts.
     if (pal.beat) {
         Pcm kick = render_kick(52.0, 0.35, 0.2, 1.0);
-        Pcm rim = render_clap(0.12, 0.6, spec.seed + 3u);
+        Pcm rim = render_clap(0.12, 0.6, plan.seed + 3u);
         for (int bar = 0; bar < bars; ++bar) {
             int section = section_of(bar);
             bool quiet_tail = section == last_section && (bar % section_bars) >= section_bars / 2;
@@ -273,7 +273,7 @@ Pcm compose_ambient(const TrackSpec& spec, int bars) {
                 if (b == 3 && bar % 2 == 1) mix.add(kick, clock.at(beat + 0.5), 0.3f, 0.05f);
                 if (b == 1 || b == 3) mix.add(rim, clock.at(beat), 0.25f, 0.3f);
                 for (int half = 0; half < 2; ++half) {
-                    Pcm shake = render_shaker(0.09, half == 1 ? 0.9 : 0.5, spec.seed + static_cast<uint32_t>(beat * 2 + half));
+                    Pcm shake = render_shaker(0.09, half == 1 ? 0.9 : 0.5, plan.seed + static_cast<uint32_t>(beat * 2 + half));
                     mix.add(shake, clock.at(beat + 0.5 * half), 0.12f, 0.2f);
                 }
             }

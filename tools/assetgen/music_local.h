@@ -6,13 +6,13 @@
 #include "assetgen/music_tracks.h"
 #include "assetgen/synth_core.h"
 
-// Scale degrees count 7 to the octave; degree 0 is the tonic at spec.tonic.
-int degree_to_midi(const TrackSpec& spec, int degree);
+// Scale degrees count 7 to the octave; degree 0 is the tonic at plan.tonic.
+int degree_to_midi(const TrackPlan& plan, int degree);
 // Nearest degree to `near` that is a tone of the triad (or seventh chord) on chord_degree.
 int snap_to_chord(int near, int chord_degree, bool with_seventh);
 bool is_chord_tone(int degree, int chord_degree, bool with_seventh);
 // Lowest degree whose note is at or above a MIDI note.
-int degree_at_or_above(const TrackSpec& spec, int midi);
+int degree_at_or_above(const TrackPlan& plan, int midi);
 // The same scale step moved by octaves into [low, low + 7).
 int place_in_octave(int degree, int low);
 
@@ -25,10 +25,10 @@ struct LoopClock {
     int64_t at(double beat) const;   // frame of a beat position
     double seconds(double beats) const { return beats * beat_frames / SYNTH_RATE; }
 };
-LoopClock make_clock(const TrackSpec& spec, int bars);
+LoopClock make_clock(const TrackPlan& plan, int bars);
 
 // The chord (scale degree) under a bar.
-int chord_at_bar(const TrackSpec& spec, int bar);
+int chord_at_bar(const TrackPlan& plan, int bar);
 
 // Three buses over the loop: dry, a reverb send and an echo send (the echo also feeds the reverb).
 // A fourth bus is ducked under the kick (its gain dips at each duck() and swells back), which
@@ -56,12 +56,12 @@ struct NoteEvent {
 // A melody over bars [first_bar, first_bar + bars): a two-bar motif stated, answered and varied
 // over the chords, kept between low and high (degrees). density 0 slow (halves and quarters),
 // 1 mixed, 2 busy (eighths).
-std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bars, int density,
+std::vector<NoteEvent> make_melody(const TrackPlan& plan, int first_bar, int bars, int density,
                                    int low, int high, uint32_t seed);
 
 // Levels a rendered loop to TRACK_LOUDNESS and holds it below TRACK_CEILING.
 void master_loop(Pcm& loop);
 
-Pcm compose_ambient(const TrackSpec& spec, int bars);    // intro and ambient tracks
-Pcm compose_rhythmic(const TrackSpec& spec, int bars);   // rhythmic tracks
-int form_bars(const TrackSpec& spec);                    // bars of the whole form
+Pcm compose_ambient(const TrackPlan& plan, int bars);    // intro and ambient tracks
+Pcm compose_rhythmic(const TrackPlan& plan, int bars);   // rhythmic tracks
+int form_bars(const TrackPlan& plan);                    // bars of the whole form

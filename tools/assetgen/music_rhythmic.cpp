@@ -261,13 +261,13 @@ Role role_of(int section, int sections) {
 
 }  // namespace
 
-Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
-    const LoopClock clock = make_clock(spec, bars);
-    const RhythmPalette pal = rhythm_palette(spec.palette);
+Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
+    const LoopClock clock = make_clock(plan, bars);
+    const RhythmPalette pal = rhythm_palette(plan.palette);
     LoopMix mix(clock.frames);
-    NoiseSource rng(spec.seed);
-    const int bpb = spec.beats_per_bar;
-    const int sections = spec.sections;
+    NoiseSource rng(plan.seed);
+    const int bpb = plan.beats_per_bar;
+    const int sections = plan.sections;
 
     auto step_beat = [&](int bar, int step) {
         double b = bar * bpb + step * 0.25;
@@ -277,26 +277,26 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
 
     // Sounds that do not change from hit to hit are rendered once.
     const Pcm kick = render_kick(pal.kick_pitch, pal.kick_decay, 0.5, 1.0);
-    const Pcm snare = render_snare(190.0, 0.16, 0.6, 1.0, spec.seed + 1u);
-    const Pcm clap = render_clap(0.22, 1.0, spec.seed + 2u);
-    const Pcm ghost = render_snare(210.0, 0.07, 0.3, 0.35, spec.seed + 3u);
+    const Pcm snare = render_snare(190.0, 0.16, 0.6, 1.0, plan.seed + 1u);
+    const Pcm clap = render_clap(0.22, 1.0, plan.seed + 2u);
+    const Pcm ghost = render_snare(210.0, 0.07, 0.3, 0.35, plan.seed + 3u);
     Pcm hats[4];
-    for (int k = 0; k < 4; ++k) hats[k] = render_hat(0.045, 0.5, 1.0, spec.seed + 10u + static_cast<uint32_t>(k));
-    const Pcm open_hat = render_hat(0.28, 0.4, 1.0, spec.seed + 20u);
+    for (int k = 0; k < 4; ++k) hats[k] = render_hat(0.045, 0.5, 1.0, plan.seed + 10u + static_cast<uint32_t>(k));
+    const Pcm open_hat = render_hat(0.28, 0.4, 1.0, plan.seed + 20u);
     const Pcm tom_hi = render_tom(180.0, 0.25, 1.0);
     const Pcm tom_lo = render_tom(120.0, 0.3, 1.0);
-    const Pcm crash = render_hat(1.4, 0.1, 1.0, spec.seed + 30u);
+    const Pcm crash = render_hat(1.4, 0.1, 1.0, plan.seed + 30u);
 
-    const int bass_low = degree_at_or_above(spec, 31);
-    const int pad_low = degree_at_or_above(spec, 55);
-    const int arp_low = degree_at_or_above(spec, 62);
+    const int bass_low = degree_at_or_above(plan, 31);
+    const int pad_low = degree_at_or_above(plan, 55);
+    const int arp_low = degree_at_or_above(plan, 62);
 
     for (int bar = 0; bar < bars; ++bar) {
         const int section = bar / 8;
         const int in_section = bar % 8;
         const Role role = role_of(section, sections);
         const bool last_bar = in_section == 7;
-        const int chord = chord_at_bar(spec, bar);
+        const int chord = chord_at_bar(plan, bar);
         const bool kick_on = role != BREAK || in_section >= 6;
         const bool roll = role == BREAK && in_section >= 6;
 
@@ -336,7 +336,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
             if (role != INTRO && role != BREAK && (pal.open_hat >> s & 1)) mix.add(open_hat, at, pal.hat_gain * 0.7f, 0.15f);
         }
         if (role == BREAK && in_section == 6) {   // noise climbing over the roll into the next section
-            Pcm riser = render_riser(clock.seconds(2 * bpb), 300.0, 7000.0, 1.0, spec.seed + 40u);
+            Pcm riser = render_riser(clock.seconds(2 * bpb), 300.0, 7000.0, 1.0, plan.seed + 40u);
             mix.add(riser, clock.at(bar * bpb), 0.1f, 0.4f);
         }
         if (in_section == 0 && (role == FULL || role == FULL_AGAIN || (role == BUILD && section > 0)))
@@ -350,7 +350,7 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
                 int next = s + 1;
                 while (next < 16 && pal.bass[next] == R) ++next;
                 double length = (next - s) * 0.25 * pal.bass_gate;
-                double hz = note_hz(degree_to_midi(spec, root + pal.bass[s]));
+                double hz = note_hz(degree_to_midi(plan, root + pal.bass[s]));
                 Pcm note = render_synth(pal.bass_voice, hz, clock.seconds(length), s % 4 == 0 ? 1.0 : 0.85);
                 mix.add_ducked(note, clock.at(step_beat(bar, s)), pal.bass_gain, 0.04f);
             }
@@ -361,8 +361,8 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
             int tones[3] = {place_in_octave(chord, pad_low), place_in_octave(chord + 2, pad_low), place_in_octave(chord + 4, pad_low)};
             float g = pal.pad_gain * (role == BREAK ? 2.0f : (role == INTRO ? 0.8f : 1.0f));
             for (int k = 0; k < 3; ++k) {
-                Pcm note = render_pad(pal.pad, note_hz(degree_to_midi(spec, tones[k])), clock.seconds(bpb) + 0.05, 1.0,
-                                      spec.seed * 17u + static_cast<uint32_t>(bar * 3 + k));
+                Pcm note = render_pad(pal.pad, note_hz(degree_to_midi(plan, tones[k])), clock.seconds(bpb) + 0.05, 1.0,
+                                      plan.seed * 17u + static_cast<uint32_t>(bar * 3 + k));
                 mix.add_ducked(note, clock.at(bar * bpb), g, 0.5f);
             }
         }
@@ -383,10 +383,10 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
                     case 3: which = (i % 2) ? 3 + (i / 2) % 3 : (i / 2) % 3; break;
                     default: which = i % 6; break;
                 }
-                double hz = note_hz(degree_to_midi(spec, tones[which]));
+                double hz = note_hz(degree_to_midi(plan, tones[which]));
                 float v = (s % 4 == 0 ? 1.0f : 0.7f) * (0.85f + 0.15f * static_cast<float>(rng.uniform()));
                 Pcm note;
-                if (pal.arp_voice == 1) note = render_pluck(hz, 0.8, 0.6, v, spec.seed + static_cast<uint32_t>(i));
+                if (pal.arp_voice == 1) note = render_pluck(hz, 0.8, 0.6, v, plan.seed + static_cast<uint32_t>(i));
                 else if (pal.arp_voice == 2) note = render_bell(pal.arp_bell, hz, v);
                 else note = render_synth(pal.arp_synth, hz, clock.seconds(pal.arp_step) * 0.6, v);
                 double beat = bar * bpb + s * pal.arp_step;
@@ -398,24 +398,24 @@ Pcm compose_rhythmic(const TrackSpec& spec, int bars) {
 
     // Lead: stated in the first full section, repeated (and varied) in later ones, and a slow
     // fragment on bells in the breakdown.
-    const int lead_low = degree_at_or_above(spec, 67);
+    const int lead_low = degree_at_or_above(plan, 67);
     for (int section = 0; section * 8 < bars; ++section) {
         Role role = role_of(section, sections);
         if (role != FULL && role != FULL_AGAIN && role != BREAK) continue;
         const int first = section * 8;
         const int length = std::min(8, bars - first);
         const bool slow = role == BREAK;
-        uint32_t seed = spec.seed + (slow ? 71u : 41u);
-        std::vector<NoteEvent> melody = make_melody(spec, first, length, slow ? 0 : pal.melody_density,
+        uint32_t seed = plan.seed + (slow ? 71u : 41u);
+        std::vector<NoteEvent> melody = make_melody(plan, first, length, slow ? 0 : pal.melody_density,
                                                     lead_low, lead_low + 9, seed);
         for (const NoteEvent& n : melody) {
             if (slow && n.beat - first * bpb >= 6 * bpb) break;    // leaves the roll alone
             int degree = n.degree + (role == FULL_AGAIN && (n.beat - first * bpb) >= 4 * bpb ? 7 : 0);
-            double hz = note_hz(degree_to_midi(spec, degree));
+            double hz = note_hz(degree_to_midi(plan, degree));
             Pcm note;
             float g = pal.lead_gain;
             if (slow || pal.lead == 1) note = render_bell(pal.lead_bell, hz, n.velocity);
-            else if (pal.lead == 2) note = render_pluck(hz, 1.2, 0.55, n.velocity, spec.seed + static_cast<uint32_t>(n.beat * 4));
+            else if (pal.lead == 2) note = render_pluck(hz, 1.2, 0.55, n.velocity, plan.seed + static_cast<uint32_t>(n.beat * 4));
             else note = render_synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.85, n.velocity);
             if (degree != n.degree) g *= 0.8f;
             mix.add(note, clock.at(n.beat), g, 0.35f, 0.3f);

@@ -8,7 +8,7 @@
 namespace {
 
 // Texts use only characters of the game's block font: letters, digits, space and ! " # ( ) * + , - . / \ ~ :
-const TrackSpec TRACKS[TRACK_COUNT] = {
+const TrackPlan TRACKS[TRACK_COUNT] = {
     {"00-humming_lattice", "Humming Lattice", "Kolvane Sound Works",
      "Welcome to the lattice - the blocks hum, the bells answer. Press a key when you are ready.",
      false, TrackKind::INTRO, 50, MODE_MAJOR, 88.0, 4, {0, 2, 5, 3}, 4, 2, 4, 0, 1001},
@@ -86,21 +86,21 @@ int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
 
-const TrackSpec& track_spec(int index) { return TRACKS[std::clamp(index, 0, TRACK_COUNT - 1)]; }
+const TrackPlan& track_plan(int index) { return TRACKS[std::clamp(index, 0, TRACK_COUNT - 1)]; }
 
-TrackTags track_tags(const TrackSpec& spec) {
+TrackTags track_tags(const TrackPlan& plan) {
     TrackTags tags;
-    tags.title = spec.title;
-    tags.artist = spec.artist;
-    tags.comment = spec.comment;
-    tags.utf16 = spec.utf16;
+    tags.title = plan.title;
+    tags.artist = plan.artist;
+    tags.comment = plan.comment;
+    tags.utf16 = plan.utf16;
     return tags;
 }
 
-int degree_to_midi(const TrackSpec& spec, int degree) {
+int degree_to_midi(const TrackPlan& plan, int degree) {
     int octave = floor_div(degree, 7);
     int step = degree - octave * 7;
-    return spec.tonic + 12 * octave + SCALE_STEPS[spec.mode][step];
+    return plan.tonic + 12 * octave + SCALE_STEPS[plan.mode][step];
 }
 
 bool is_chord_tone(int degree, int chord_degree, bool with_seventh) {
@@ -108,9 +108,9 @@ bool is_chord_tone(int degree, int chord_degree, bool with_seventh) {
     return d == 0 || d == 2 || d == 4 || (with_seventh && d == 6);
 }
 
-int degree_at_or_above(const TrackSpec& spec, int midi) {
+int degree_at_or_above(const TrackPlan& plan, int midi) {
     int d = -35;
-    while (degree_to_midi(spec, d) < midi) ++d;
+    while (degree_to_midi(plan, d) < midi) ++d;
     return d;
 }
 
@@ -130,23 +130,23 @@ int snap_to_chord(int near, int chord_degree, bool with_seventh) {
 
 int64_t LoopClock::at(double beat) const { return static_cast<int64_t>(std::llround(beat * beat_frames)); }
 
-LoopClock make_clock(const TrackSpec& spec, int bars) {
+LoopClock make_clock(const TrackPlan& plan, int bars) {
     LoopClock c;
-    c.beat_frames = 60.0 / spec.bpm * SYNTH_RATE;
-    c.beats_per_bar = spec.beats_per_bar;
+    c.beat_frames = 60.0 / plan.bpm * SYNTH_RATE;
+    c.beats_per_bar = plan.beats_per_bar;
     c.bars = bars;
-    c.frames = c.at(static_cast<double>(bars) * spec.beats_per_bar);
+    c.frames = c.at(static_cast<double>(bars) * plan.beats_per_bar);
     return c;
 }
 
-int chord_at_bar(const TrackSpec& spec, int bar) {
-    int index = (bar / spec.bars_per_chord) % spec.chords;
-    return spec.progression[index];
+int chord_at_bar(const TrackPlan& plan, int bar) {
+    int index = (bar / plan.bars_per_chord) % plan.chords;
+    return plan.progression[index];
 }
 
-int form_bars(const TrackSpec& spec) {
-    if (spec.kind == TrackKind::RHYTHMIC) return spec.sections * 8;
-    return spec.sections * spec.chords * spec.bars_per_chord;
+int form_bars(const TrackPlan& plan) {
+    if (plan.kind == TrackKind::RHYTHMIC) return plan.sections * 8;
+    return plan.sections * plan.chords * plan.bars_per_chord;
 }
 
 void LoopMix::add(const Pcm& sound, int64_t at, float gain, float reverb, float echo) {
@@ -190,10 +190,10 @@ Pcm LoopMix::finish(const ReverbSettings& reverb, double echo_seconds, double ec
     return out;
 }
 
-std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bars, int density,
+std::vector<NoteEvent> make_melody(const TrackPlan& plan, int first_bar, int bars, int density,
                                    int low, int high, uint32_t seed) {
     NoiseSource rng(seed);
-    const int bpb = spec.beats_per_bar;
+    const int bpb = plan.beats_per_bar;
     // Rhythm of a two-bar motif: onsets and lengths in beats.
     struct Hit { double beat, length; };
     std::vector<Hit> motif;
@@ -217,7 +217,7 @@ std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bar
         steps.push_back(r < 4 ? 1 : (r < 8 ? -1 : (r < 10 ? 2 : (r < 11 ? -2 : 0))));
     }
     std::vector<NoteEvent> notes;
-    int current = snap_to_chord((low + high) / 2, chord_at_bar(spec, first_bar), false);
+    int current = snap_to_chord((low + high) / 2, chord_at_bar(plan, first_bar), false);
     for (int phrase = 0; phrase * 2 < bars; ++phrase) {
         const int bar0 = first_bar + phrase * 2;
         const bool answer = (phrase % 2) == 1;           // the answer turns the contour over
@@ -227,7 +227,7 @@ std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bar
             int bar = bar0 + static_cast<int>(b / bpb);
             if (bar >= first_bar + bars) break;
             double in_bar = b - (bar - bar0) * bpb;
-            int chord = chord_at_bar(spec, bar);
+            int chord = chord_at_bar(plan, bar);
             int step = answer && i > 0 ? -steps[i] : steps[i];
             if (varied && rng.below(3) == 0) step += rng.below(2) ? 2 : -2;
             int next = i == 0 ? current : current + step;
@@ -247,7 +247,7 @@ std::vector<NoteEvent> make_melody(const TrackSpec& spec, int first_bar, int bar
         // A phrase ends on a chord tone, ready for the next.
         if (!notes.empty()) {
             NoteEvent& last = notes.back();
-            last.degree = snap_to_chord(last.degree, chord_at_bar(spec, bar0 + 1), false);
+            last.degree = snap_to_chord(last.degree, chord_at_bar(plan, bar0 + 1), false);
             current = last.degree;
         }
     }
@@ -281,10 +281,10 @@ void master_loop(Pcm& loop) {
 }
 
 Pcm render_track(int index, int max_bars) {
-    const TrackSpec& spec = track_spec(index);
-    int bars = form_bars(spec);
+    const TrackPlan& plan = track_plan(index);
+    int bars = form_bars(plan);
     if (max_bars > 0) bars = std::min(bars, max_bars);
-    Pcm loop = spec.kind == TrackKind::RHYTHMIC ? compose_rhythmic(spec, bars) : compose_ambient(spec, bars);
+    Pcm loop = plan.kind == TrackKind::RHYTHMIC ? compose_rhythmic(plan, bars) : compose_ambient(plan, bars);
     master_loop(loop);
     return loop;
 }

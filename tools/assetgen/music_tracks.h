@@ -13,7 +13,7 @@ enum class TrackKind { INTRO, AMBIENT, RHYTHMIC };
 // Scales as semitone steps from the tonic.
 enum Mode : int { MODE_MAJOR = 0, MODE_MINOR, MODE_DORIAN, MODE_LYDIAN, MODE_MIXOLYDIAN, MODE_COUNT };
 
-struct TrackSpec {
+struct TrackPlan {
     const char* file_stem;      // "00-humming_lattice": Data/MP3/<stem>.mp3
     const char* title;          // TIT2
     const char* artist;         // TPE1
@@ -32,8 +32,8 @@ struct TrackSpec {
     uint32_t seed;
 };
 
-const TrackSpec& track_spec(int index);          // 0..20
-TrackTags track_tags(const TrackSpec& spec);
+const TrackPlan& track_plan(int index);          // 0..20
+TrackTags track_tags(const TrackPlan& plan);
 
 // Renders one period of the track's loop, mixed and levelled: the end runs on into the start.
 // max_bars > 0 cuts the form to at most that many bars (the tests' quick setting).
