@@ -240,7 +240,7 @@ Pcm compose_ambient(const TrackPlan& plan, int bars) {
             for (const NoteEvent& n : counter) {
                 double hz = note_hz(degree_to_midi(plan, n.degree));
                 Pcm note = render_bell(pal.arp_bell, hz, 0.7f * n.velocity);
-                mix.add(note, clock.at(n.beat + 0.5 * bpb), 0.6f * pal.arp_gain, 0.7f);
+                mix.add(note, clock.at(n.beat), 0.6f * pal.arp_gain, 0.7f);
             }
         }
     }
