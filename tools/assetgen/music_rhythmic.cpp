@@ -345,12 +345,22 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
         // Bass: the pattern over the chord root; silent in the first half of a breakdown.
         if (!(role == BREAK && in_section < 4)) {
             const int root = place_in_octave(chord, bass_low);
+            const int next_chord = chord_at_bar(plan, bar + 1);
+            // The next chord's root, as near to this one as it lies, for a step leading into it.
+            int next_root = place_in_octave(next_chord, bass_low);
+            if (next_root - root > 3) next_root -= 7;
+            if (root - next_root > 3) next_root += 7;
+            int last_note = 15;
+            while (last_note >= 0 && pal.bass[last_note] == R) --last_note;
             for (int s = 0; s < 16; ++s) {
                 if (pal.bass[s] == R) continue;
                 int next = s + 1;
                 while (next < 16 && pal.bass[next] == R) ++next;
                 double length = (next - s) * 0.25 * pal.bass_gate;
-                double hz = note_hz(degree_to_midi(plan, root + pal.bass[s]));
+                int degree = root + pal.bass[s];
+                if (s == last_note && s >= 12 && next_chord != chord)
+                    degree = next_root + (next_root > root ? -1 : 1);   // approach from a step away
+                double hz = note_hz(degree_to_midi(plan, degree));
                 Pcm note = render_synth(pal.bass_voice, hz, clock.seconds(length), s % 4 == 0 ? 1.0 : 0.85);
                 mix.add_ducked(note, clock.at(step_beat(bar, s)), pal.bass_gain, 0.04f);
             }
