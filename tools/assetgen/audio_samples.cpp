@@ -33,8 +33,9 @@ struct SetTimbre {
 
 SetTimbre set_timbre(int set) {
     SetTimbre t{track_plan(set), 0, BellVoice{3.5, 2.0, 0.5, 1.2, 0.15, 2.0}, 5000u + static_cast<uint32_t>(set) * 131u};
+    // each set plays the instrument that carries its track: bells, a soft sine, plucks, saws, squares
     static const int KIND[SAMPLE_SET_COUNT + 1] = {0, 0, 0, 4, 3, 0, 0, 0, 4, 3, 0,
-                                                   1, 2, 1, 2, 3, 0, 2, 1, 2, 1};
+                                                   1, 0, 1, 2, 3, 0, 2, 1, 2, 1};
     static const double RATIO[SAMPLE_SET_COUNT + 1] = {3.5, 3.5, 5.19, 2.0, 1.41, 1.0, 4.0, 2.76, 3.0, 6.0, 3.5,
                                                        3.0, 1.41, 2.0, 3.0, 1.0, 3.0, 2.0, 4.0, 1.0, 2.0};
     t.kind = KIND[std::clamp(set, 0, SAMPLE_SET_COUNT)];
