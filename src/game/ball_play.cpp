@@ -56,9 +56,9 @@ static void end_ball_play() {
     board[POST_ROW][0] = 0;
     board[POST_ROW][BOARD_COLUMNS - 1] = 0;
     ball_over = 0;
-    cue_lowpass(false);
-    cue_sample(SAMPLE_SE29);
     play_mode = MODE_FALLING;   // the falling piece goes on from where it was
+    cue_lowpass(muffled_play());   // a screen effect still running keeps the filter
+    cue_sample(SAMPLE_SE29);
 }
 
 void ball_mode_changes() {

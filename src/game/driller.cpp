@@ -48,9 +48,9 @@ void driller_mode_changes() {
     }
     if (driller_over) {
         driller_over = 0;
-        cue_lowpass(false);
-        cue_sample(SAMPLE_SE29);
         play_mode = MODE_FALLING;
+        cue_lowpass(muffled_play());   // a screen effect still running keeps the filter
+        cue_sample(SAMPLE_SE29);
     }
 }
 

@@ -28,7 +28,9 @@ bool joy_binding_holds(uint32_t binding, unsigned int buttons, int x, int y, int
     }
 }
 
+// The pause muffled the music; resuming gives back the sound the play had before.
 static void resume_game() {
+    cue_lowpass(muffled_play());
     cue_sample(SAMPLE_GLTCH02);
     screen_state = SCREEN_PLAYING;
 }
@@ -51,7 +53,6 @@ void game_keyboard(unsigned char key, int, int) {
         }
     } else if (screen_state == SCREEN_PAUSED) {
         // Every ordinary key confirms the highlighted item; Escape always resumes.
-        cue_lowpass(false);
         if (key == KEY_ESCAPE || pause_selection == 0) {
             resume_game();
         } else {
@@ -88,7 +89,6 @@ void game_joystick(unsigned int buttons, int x, int y, int z) {
         }
     } else if (screen_state == SCREEN_PAUSED) {
         if (buttons != 0) {
-            cue_lowpass(false);
             if (pause_selection == 0) {
                 resume_game();
             } else {
@@ -104,6 +104,7 @@ void game_joystick(unsigned int buttons, int x, int y, int z) {
 void quit_to_scores() {
     if (channel_playing(music_channel)) close_game_music();
     if (channel_playing(powerbar_channel)) cue_loop_mode(powerbar_channel, 1);
+    cue_lowpass(false);   // whatever muffled the game must not muffle the menus
     cue_static(false);
     change_screen(SCREEN_SCORES);
 }

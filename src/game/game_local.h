@@ -16,6 +16,8 @@ void play_line_sound(double factor);
 void add_cell_popup(uint32_t points, float row, float column);
 // Fires the special when the Special key is pressed with a full bar (falling play only).
 void fire_special();
+// Whether the play under way muffles the music: ball play, driller play or a screen effect.
+bool muffled_play();
 
 // The game's sound cues: each goes to the audio layer (audio/game_audio.h) and, when a test
 // installed game_sound_observer, is reported there too.

@@ -63,6 +63,8 @@ void game_tick() {
     count_down_fades();
 }
 
+bool muffled_play() { return play_mode != MODE_FALLING || effect_timer > 0; }
+
 void remove_cell(int32_t row, int32_t column) {
     cell_fade[row][column] = 1000;
     cell_fade_value[row][column] = board[row][column];

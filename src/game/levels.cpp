@@ -161,5 +161,6 @@ void end_fade_step() {
     if (channel_playing(music_channel)) close_game_music();
     if (channel_playing(powerbar_channel)) cue_loop_mode(powerbar_channel, 1);
     change_screen_keep_clock(SCREEN_SCORES);
+    cue_lowpass(false);   // a ball play or screen effect cut short must not muffle the menus
     cue_static(false);
 }

@@ -119,7 +119,7 @@ static void count_down_clear_timers() {
     }
     if (effect_timer != 0) {
         --effect_timer;
-        if (effect_timer == 0) cue_lowpass(false);
+        if (effect_timer == 0) cue_lowpass(muffled_play());   // ball or driller play keeps it
     }
 }
 

@@ -164,3 +164,83 @@ TEST_F(GameInput, PausedJoystick) {
     game_joystick(2, 0, 0, 0);
     EXPECT_EQ(screen_state, SCREEN_SCORES);
 }
+
+// What the filter last heard: on (1) or off (0); -1 when nothing was asked.
+static int32_t last_filter_request(const std::vector<int32_t>& requests) {
+    return requests.empty() ? -1 : requests.back();
+}
+
+// Ball play, driller play and the screen effect muffle the music; leaving the game by the
+// pause menu or by the end of the fade must not carry that into the menu and the next game.
+TEST_F(GameInput, TheMuffledSoundNeverOutlivesTheGame) {
+    enum Exit { QUIT_KEY, QUIT_STICK, FADE_ENDS };
+    struct Case { int32_t mode; int32_t effect; Exit exit; };
+    const Case cases[] = {
+        {MODE_BALL, 0, QUIT_KEY},     {MODE_DRILLER, 0, QUIT_STICK}, {MODE_FALLING, 9000, QUIT_KEY},
+        {MODE_BALL, 0, FADE_ENDS},    {MODE_FALLING, 9000, FADE_ENDS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.effect << " " << c.exit);
+        SetUp();
+        play_mode = c.mode;
+        board_flip = c.mode == MODE_BALL ? -1000 : 0;
+        effect_timer = c.effect;
+        if (c.exit == FADE_ENDS) {
+            end_fade.store(1);
+            step();
+        } else {
+            screen_state = SCREEN_PAUSED;
+            pause_selection = 1;
+            if (c.exit == QUIT_KEY) game_keyboard('q', 0, 0);
+            if (c.exit == QUIT_STICK) game_joystick(1, 0, 0, 0);
+        }
+        EXPECT_EQ(screen_state, SCREEN_SCORES);
+        EXPECT_EQ(last_filter_request(heard_values(CUE_LOWPASS)), 0);
+    }
+}
+
+// Pausing muffles the music; resuming gives back the sound the game had before the pause.
+TEST_F(GameInput, ResumingKeepsTheFilterThePlayNeeds) {
+    struct Case { int32_t mode; int32_t effect; bool stick; int32_t filter; };
+    const Case cases[] = {
+        {MODE_FALLING, 0, false, 0}, {MODE_BALL, 0, false, 1}, {MODE_DRILLER, 0, true, 1},
+        {MODE_FALLING, 500, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.effect << " " << c.stick);
+        SetUp();
+        play_mode = c.mode;
+        effect_timer = c.effect;
+        game_keyboard(27, 0, 0);
+        ASSERT_EQ(screen_state, SCREEN_PAUSED);
+        if (c.stick) {
+            game_joystick(1, 0, 0, 0);
+        } else {
+            game_keyboard(27, 0, 0);
+        }
+        EXPECT_EQ(screen_state, SCREEN_PLAYING);
+        EXPECT_EQ(last_filter_request(heard_values(CUE_LOWPASS)), c.filter);
+    }
+}
+
+// When ball or driller play ends while a screen effect still runs, the effect keeps its
+// muffled sound; when the effect ends during ball play, ball play keeps it.
+TEST_F(GameInput, OverlappingMufflersEndTogether) {
+    effect_timer = 5000;
+    play_mode = MODE_DRILLER;
+    driller_over = 1;
+    step();
+    EXPECT_EQ(play_mode, MODE_FALLING);
+    EXPECT_EQ(last_filter_request(heard_values(CUE_LOWPASS)), 1);
+
+    SetUp();
+    play_mode = MODE_BALL;
+    board_flip = -1000;
+    ball_time = 15000;
+    ball_x = 0.5f;
+    ball_y = 0.5f;
+    effect_timer = 1;
+    step();
+    EXPECT_EQ(play_mode, MODE_BALL);
+    EXPECT_EQ(last_filter_request(heard_values(CUE_LOWPASS)), 1);
+}
