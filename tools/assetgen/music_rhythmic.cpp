@@ -15,6 +15,7 @@ struct RhythmPalette {
     int bass[16] = {0, R, 0, R, 0, R, 0, R, 0, R, 0, R, 0, R, 0, R};           // degrees above the root
     double bass_gate = 0.8;           // of the time to the next bass note
     double swing = 0.0;               // of a sixteenth, on the odd sixteenths
+    double swing8 = 0.0;              // beats, on the off-beat eighths (a shuffle)
     double kick_pitch = 48.0, kick_decay = 0.4;
     int snare_kind = 0;               // 0 snare, 1 clap, 2 both
     SynthVoice bass_voice;
@@ -136,7 +137,7 @@ RhythmPalette rhythm_palette(int index) {
             p.snare = steps("....x.......x...");
             p.hat = steps("x.x.x.x.x.x.x.x.");
             p.open_hat = 0;
-            p.swing = 0.22;
+            p.swing8 = 0.16;
             p.duck = 0.25f;
             p.kick_pitch = 46.0;
             p.kick_decay = 0.45;
@@ -211,7 +212,7 @@ RhythmPalette rhythm_palette(int index) {
             p.snare = steps("....x.......x...");
             p.hat = steps("x.x.x.x.x.x.x.x.");
             p.open_hat = steps("..............x.");
-            p.swing = 0.12;
+            p.swing8 = 0.09;
             p.duck = 0.25f;
             p.snare_kind = 1;
             const int line[16] = {0, R, R, R, R, R, 4, R, R, R, 0, R, R, R, 6, R};
@@ -272,6 +273,7 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
     auto step_beat = [&](int bar, int step) {
         double b = bar * bpb + step * 0.25;
         if (step % 2 == 1) b += pal.swing * 0.25;
+        if (step % 4 == 2) b += pal.swing8;
         return b;
     };
 
@@ -401,6 +403,7 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
                 else note = render_synth(pal.arp_synth, hz, clock.seconds(pal.arp_step) * 0.6, v);
                 double beat = bar * bpb + s * pal.arp_step;
                 if (pal.arp_step < 0.5 && s % 2 == 1) beat += pal.swing * 0.25;
+                if (pal.arp_step == 0.5 && s % 2 == 1) beat += pal.swing8;
                 mix.add_ducked(note, clock.at(beat), g, 0.3f, 0.45f);
             }
         }
@@ -428,7 +431,9 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
             else if (pal.lead == 2) note = render_pluck(hz, 1.2, 0.55, n.velocity, plan.seed + static_cast<uint32_t>(n.beat * 4));
             else note = render_synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.85, n.velocity);
             if (degree != n.degree) g *= 0.8f;
-            mix.add(note, clock.at(n.beat), g, 0.35f, 0.3f);
+            double beat = n.beat;
+            if (beat - std::floor(beat) == 0.5) beat += pal.swing8;   // the lead shuffles with the band
+            mix.add(note, clock.at(beat), g, 0.35f, 0.3f);
         }
     }
 
