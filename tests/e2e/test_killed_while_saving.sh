@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The game killed in the middle of writing the score table leaves the old table intact.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+shim="$(dirname "$E2E_READ_SCORES")/libe2e_kill_in_score_write.so"
+[ -f "$shim" ] || e2e_fail "missing $shim"
+
+# The old table: ten empty entries, so any score enters it.
+head -c 120 /dev/zero > "$E2E_DIR/Kolvane3000.hi"
+cp "$E2E_DIR/Kolvane3000.hi" "$E2E_DIR/old.hi"
+
+LD_PRELOAD="$shim" e2e_start windowed
+e2e_skip_intro
+e2e_keys 0.4 Return Return Return         # Start Game, 40 Level, All Music
+sleep 1.0
+for _ in 1 2; do e2e_keys 0.15 Down Down Down Down Down Down Down Down Down Down; done
+sleep 2.5
+e2e_keys 0.5 Escape
+e2e_keys 0.4 Down Return                  # " Quit"
+sleep 1.0; e2e_alive
+e2e_type "KIL"
+e2e_keys 0.5 Return                       # stores and writes: killed half way
+status=0
+e2e_wait_exit || status=$?
+[ "$status" -eq 137 ] || e2e_fail "expected the process to be killed, status $status"
+ls "$E2E_DIR"/Kolvane3000.hi.?* >/dev/null 2>&1 || e2e_fail "the kill did not come during the write"
+cmp -s "$E2E_DIR/Kolvane3000.hi" "$E2E_DIR/old.hi" || e2e_fail "the old score table was damaged"
+"$E2E_READ_SCORES" "$E2E_DIR" | grep -q "name KIL" && e2e_fail "a half-written table was read"
+e2e_pass
