@@ -47,23 +47,33 @@ track1=$(cd "$real_data" && ls MP3 | grep '^01-')
 
 # Start-up, in its order.
 make_data_without "MP3/$intro";              expect_message "Could not open mp3 for intro" no
-for i in 1 3 5; do
+for i in 1 2 3 4 5; do
   make_data_without "Samples/0/gltch0$i.mp3"; expect_message "Could not open Data/Samples/0/gltch0$i.mp3" no
 done
-for s in se28 se40 seV19; do
+for s in se28 se29 se40 seV8 se30 seV19; do
   make_data_without "Samples/$s.mp3";        expect_message "Could not open Data/Samples/$s.mp3" no
 done
 make_data_without "GFX/lvl00.jpg";           expect_message "Could not open lvl00.jpg" no
 
 # The first track change when a game starts.
 make_data_without "MP3/$track1";             expect_message "Could not open mp3 for artist 1" yes
-for s in sfx rot powerbar; do
+for s in sfx line rot gameover levelup quadro blocked powerbar; do
   make_data_without "Samples/1/$s.mp3";      expect_message "Could not open Data/Samples/1/$s.mp3" yes
 done
 
 # No audio device at all.
 make_data_without "none"
 SDL_AUDIODRIVER=no_such_driver expect_message "Could not init FMOD" no
+
+# A missing picture other than the first level picture has no message of its own: the game
+# starts with a blank picture in its place.
+make_data_without "GFX/Qorb.jpg"
+e2e_start windowed
+sleep 2; e2e_alive
+kill "$E2E_PID" 2>/dev/null || true
+wait "$E2E_PID" 2>/dev/null || true
+E2E_PID=""
+make_data_without "none"
 
 # Garbage and short settings and score files: the game starts and runs.
 head -c 13 /dev/urandom > "$E2E_DIR/Kolvane3000.cfg"
