@@ -221,6 +221,7 @@ void draw_corridor(float t) {
 
 // Each piece tumbles in the phase of its own timer; the whole rain sways together.
 void draw_piece_rain(float t) {
+    begin_cube_batch();
     for (const RainPiece& piece : piece_rain) {
         glLoadIdentity();
         glRotatef(10.0f * std::sin(0.0004f * t) + 5.0f * std::sin(0.0005f * t), 0.0f, 0.0f, 1.0f);
@@ -245,6 +246,7 @@ void draw_piece_rain(float t) {
             }
         }
     }
+    end_cube_batch();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // src/gfx/level_scenes.cpp: the eight level scenes behind the board. Every cube goes through
-// draw_cube (edge = twice the half edge the scenes think in), so batching can come later without
-// touching this file. Angles for glRotatef are degrees; every other sine takes radians, and the
+// draw_cube (edge = twice the half edge the scenes think in) inside one cube batch per scene. Angles for glRotatef are degrees; every other sine takes radians, and the
 // sine of an integer counter is used as a cheap pseudo-random source.
 #include "gfx/level_scenes.h"
 
@@ -324,6 +323,13 @@ void draw_level_scene() {
         push_projection(45.0, 0.1, 20.0);
     }
     set_material(GL_DIFFUSE, 0.075f, 0.075f, 0.09999f, 1.0f);
+    // The tunnel has a red glow of its own; the ambient goes back to black for everyone after.
+    if (scene == SCENE_TUNNEL) {
+        const float glow[4] = {0.55f, 0.05f, 0.06666f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, glow);
+    }
+    // Every cube of a scene shares one state: they go out as one batch.
+    begin_cube_batch();
     switch (scene) {
         case SCENE_FRACTAL: draw_fractal(t); break;
         case SCENE_STREAM: draw_stream(t); break;
@@ -332,16 +338,13 @@ void draw_level_scene() {
         case SCENE_PLANES: draw_planes(t); break;
         case SCENE_TWIN_STREAMS: draw_twin_streams(t); break;
         case SCENE_SWIRL: draw_swirl(t); break;
-        case SCENE_TUNNEL: {
-            // A red glow of its own; the ambient goes back to black for everyone after.
-            const float glow[4] = {0.55f, 0.05f, 0.06666f, 1.0f};
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, glow);
-            draw_tunnel(t);
-            const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
-            break;
-        }
+        case SCENE_TUNNEL: draw_tunnel(t); break;
         case LEVEL_SCENE_COUNT: break;
+    }
+    end_cube_batch();
+    if (scene == SCENE_TUNNEL) {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
     }
     pop_projection();
 }

@@ -23,10 +23,12 @@ void draw_quad(float w, float h) {
     glEnd();
 }
 
+namespace {
+
 // The four side faces share one strip; each normal holds until the next one. The t coordinate
 // is 0 along the top edge (y = +h) of every side face. Board, pieces and text all send exactly
 // this sequence, so any batching of cubes must happen here.
-void draw_cube(float s) {
+void draw_literal_cube(float s) {
     const float h = s * 0.5f;
     glBegin(GL_QUAD_STRIP);
     glNormal3f(0.0f, 0.0f, 1.0f);
@@ -58,6 +60,261 @@ void draw_cube(float s) {
     glEnd();
 }
 
+// ---- the batched path ---------------------------------------------------------------------
+
+CubePath current_path = CUBE_PATH_BATCHED;
+
+// One vertex as glInterleavedArrays(GL_T2F_C4F_N3F_V3F) reads it.
+struct BatchVertex {
+    float s, t;
+    float r, g, b, a;
+    float nx, ny, nz;
+    float x, y, z;
+};
+
+constexpr int BATCH_CUBES = 4096;
+constexpr int FACE_VERTICES = 4;
+constexpr int CUBE_FACES = 6;
+BatchVertex batch[BATCH_CUBES * CUBE_FACES * FACE_VERTICES];   // made once, never per frame
+int batch_vertices = 0;
+int batch_depth = 0;
+
+// What every cube of the pending batch shares, read when its first cube arrives.
+struct BatchState {
+    bool open;           // a first cube has set the fields below
+    bool literal;        // feedback or selection mode: cubes go out at once as the literal path
+    bool lighting;       // colour from the diffuse material, else from the current colour
+    bool hide_faces;     // depth-tested, depth-writing, unblended fill: hidden faces may go
+    GLint texture;
+    float projection[16];
+};
+BatchState state = {};
+CubeBatchCounts counts = {};
+
+// The cube as the literal path sends it, face by face as GL_QUADS: the strip's quads in the
+// order (2k, 2k+1, 2k+3, 2k+2), which splits into the same triangles as the strip does, each
+// vertex with the normal that was current when the literal path sent it.
+// Corner signs (x, y, z), texture coordinate (s, t), normal: 0 +z, 1 +x, 2 -z, 3 -x, 4 +y, 5 -y.
+struct CubeCorner {
+    int8_t x, y, z;
+    float s, t;
+    int8_t normal;
+};
+constexpr CubeCorner CUBE_LAYOUT[CUBE_FACES][FACE_VERTICES] = {
+    {{-1, 1, 1, 1, 0, 0}, {-1, -1, 1, 1, 1, 0}, {1, -1, 1, 0, 1, 0}, {1, 1, 1, 0, 0, 0}},          // +z
+    {{1, 1, 1, 0, 0, 0}, {1, -1, 1, 0, 1, 0}, {1, -1, -1, 1, 1, 1}, {1, 1, -1, 1, 0, 1}},          // +x
+    {{1, 1, -1, 1, 0, 1}, {1, -1, -1, 1, 1, 1}, {-1, -1, -1, 0, 1, 2}, {-1, 1, -1, 0, 0, 2}},      // -z
+    {{-1, 1, -1, 0, 0, 2}, {-1, -1, -1, 0, 1, 2}, {-1, -1, 1, 1, 1, 3}, {-1, 1, 1, 1, 0, 3}},      // -x
+    {{1, 1, -1, 0, 1, 4}, {-1, 1, -1, 1, 1, 4}, {-1, 1, 1, 1, 0, 4}, {1, 1, 1, 0, 0, 4}},          // +y
+    {{1, -1, 1, 0, 0, 5}, {-1, -1, 1, 1, 0, 5}, {-1, -1, -1, 1, 1, 5}, {1, -1, -1, 0, 1, 5}},      // -y
+};
+
+inline int corner_index(int x, int y, int z) { return (x > 0 ? 4 : 0) + (y > 0 ? 2 : 0) + (z > 0 ? 1 : 0); }
+
+void capture_state() {
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    state.literal = mode != GL_RENDER;
+    state.lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    GLboolean depth_writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+    GLint polygon_mode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, polygon_mode);
+    GLint depth_function = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depth_function);
+    // A face turned away from the viewer lies behind its own cube's front faces, so with this
+    // state it never shows; with blending, without depth writes or with culling it might.
+    state.hide_faces = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE && depth_writes == GL_TRUE &&
+                       glIsEnabled(GL_BLEND) == GL_FALSE && glIsEnabled(GL_CULL_FACE) == GL_FALSE &&
+                       polygon_mode[0] == GL_FILL && polygon_mode[1] == GL_FILL &&
+                       (depth_function == GL_LESS || depth_function == GL_LEQUAL);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+    glGetFloatv(GL_PROJECTION_MATRIX, state.projection);
+    state.open = true;
+}
+
+// The inverse of the upper 3 x 3 of a column-major 4 x 4 matrix, transposed: what OpenGL turns
+// normals with. False when the matrix has no inverse.
+bool normal_matrix(const float* m, float out[9], float& determinant) {
+    const float a = m[0], b = m[4], c = m[8];
+    const float d = m[1], e = m[5], f = m[9];
+    const float g = m[2], h = m[6], i = m[10];
+    const float c00 = e * i - f * h, c01 = f * g - d * i, c02 = d * h - e * g;
+    determinant = a * c00 + b * c01 + c * c02;
+    if (determinant == 0.0f) return false;
+    const float k = 1.0f / determinant;
+    // Row-major rows of the inverse transpose: the cofactor matrix over the determinant.
+    out[0] = c00 * k;
+    out[1] = c01 * k;
+    out[2] = c02 * k;
+    out[3] = (c * h - b * i) * k;
+    out[4] = (a * i - c * g) * k;
+    out[5] = (b * g - a * h) * k;
+    out[6] = (b * f - c * e) * k;
+    out[7] = (c * d - a * f) * k;
+    out[8] = (a * e - b * d) * k;
+    return true;
+}
+
+void draw_batch() {
+    if (batch_vertices == 0) {
+        state.open = false;
+        return;
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (bound != state.texture) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(state.texture));
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();   // the vertices are in eye coordinates already
+    if (state.lighting) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    }
+    glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, batch);
+    glDrawArrays(GL_QUADS, 0, batch_vertices);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    if (bound != state.texture) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    // The literal path leaves the bottom face's normal and last texture coordinate current.
+    glNormal3f(0.0f, -1.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    counts.faces += static_cast<uint32_t>(batch_vertices / FACE_VERTICES);
+    ++counts.draws;
+    batch_vertices = 0;
+    state.open = false;
+}
+
+// Collects one cube of edge s with the current matrix, colour and texture. False when the cube
+// has to go out on the literal path instead.
+bool collect_cube(float s) {
+    if (state.open) {
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        if (texture != state.texture || (glIsEnabled(GL_LIGHTING) == GL_TRUE) != state.lighting) draw_batch();
+    }
+    if (!state.open) capture_state();
+    if (state.literal) return false;
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // Only affine model-view matrices (all the game builds) are turned here.
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) {
+        draw_batch();   // what came before goes first
+        return false;
+    }
+    float colour[4];
+    if (state.lighting)
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+    else
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+    ++counts.cubes;
+
+    // The eight corners in eye and clip coordinates.
+    const float h = s * 0.5f;
+    float eye[8][3];
+    float clip[8][4];
+    const float* p = state.projection;
+    uint32_t outside_all = 0x3F;   // a clip plane every corner lies beyond
+    bool before_near = false;      // some corner lies in front of the near plane (or behind the eye)
+    for (int x = 0; x < 2; ++x) {
+        for (int y = 0; y < 2; ++y) {
+            for (int z = 0; z < 2; ++z) {
+                const float ox = x ? h : -h, oy = y ? h : -h, oz = z ? h : -h;
+                float* e = eye[x * 4 + y * 2 + z];
+                e[0] = m[0] * ox + m[4] * oy + m[8] * oz + m[12];
+                e[1] = m[1] * ox + m[5] * oy + m[9] * oz + m[13];
+                e[2] = m[2] * ox + m[6] * oy + m[10] * oz + m[14];
+                float* c = clip[x * 4 + y * 2 + z];
+                for (int r = 0; r < 4; ++r) c[r] = p[r] * e[0] + p[4 + r] * e[1] + p[8 + r] * e[2] + p[12 + r];
+                uint32_t outside = 0;
+                if (c[0] < -c[3]) outside |= 1;
+                if (c[0] > c[3]) outside |= 2;
+                if (c[1] < -c[3]) outside |= 4;
+                if (c[1] > c[3]) outside |= 8;
+                if (c[2] < -c[3]) outside |= 16;
+                if (c[2] > c[3]) outside |= 32;
+                outside_all &= outside;
+                if (c[3] <= 0.0f || c[2] < -c[3]) before_near = true;
+            }
+        }
+    }
+    if (outside_all != 0) {   // wholly outside the view: nothing of it would be drawn
+        ++counts.culled;
+        return true;
+    }
+    float n[9];
+    float determinant = 0.0f;
+    if (!normal_matrix(m, n, determinant)) {
+        // No inverse: OpenGL turns normals with the identity then.
+        for (int k = 0; k < 9; ++k) n[k] = (k % 4 == 0) ? 1.0f : 0.0f;
+    }
+    // The columns of the inverse transpose are the turned x, y and z normals.
+    const float axis_normals[6][3] = {
+        {n[2], n[5], n[8]}, {n[0], n[3], n[6]}, {-n[2], -n[5], -n[8]},
+        {-n[0], -n[3], -n[6]}, {n[1], n[4], n[7]}, {-n[1], -n[4], -n[7]},
+    };
+    // Faces may be left out only when the whole cube lies behind the near plane and the matrix
+    // keeps or mirrors its shape (not when it flattens it).
+    const bool may_hide = state.hide_faces && !before_near && determinant != 0.0f;
+    if (batch_vertices + CUBE_FACES * FACE_VERTICES > BATCH_CUBES * CUBE_FACES * FACE_VERTICES) {
+        const BatchState kept = state;
+        draw_batch();
+        state = kept;
+    }
+    for (const auto& face : CUBE_LAYOUT) {
+        if (may_hide) {
+            // Twice the signed area of the face in normalised device coordinates; outward faces
+            // wind counter-clockwise, mirrored matrices turn that round.
+            float area = 0.0f;
+            for (int k = 0; k < FACE_VERTICES; ++k) {
+                const float* a = clip[corner_index(face[k].x, face[k].y, face[k].z)];
+                const CubeCorner& nb = face[(k + 1) % FACE_VERTICES];
+                const float* b = clip[corner_index(nb.x, nb.y, nb.z)];
+                area += (a[0] / a[3]) * (b[1] / b[3]) - (b[0] / b[3]) * (a[1] / a[3]);
+            }
+            if (determinant < 0.0f) area = -area;
+            if (area < -1e-5f) continue;   // clearly turned away; doubtful faces are sent
+        }
+        for (const CubeCorner& corner : face) {
+            const float* e = eye[corner_index(corner.x, corner.y, corner.z)];
+            const float* nn = axis_normals[corner.normal];
+            batch[batch_vertices++] = {corner.s, corner.t, colour[0], colour[1], colour[2], colour[3],
+                                       nn[0], nn[1], nn[2], e[0], e[1], e[2]};
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void set_cube_path(CubePath path) {
+    if (path == current_path) return;
+    draw_batch();
+    current_path = path;
+}
+
+CubePath cube_path() { return current_path; }
+
+void begin_cube_batch() { ++batch_depth; }
+
+void end_cube_batch() {
+    if (batch_depth == 0) return;
+    if (--batch_depth == 0) draw_batch();
+}
+
+void flush_cube_batch() { draw_batch(); }
+
+CubeBatchCounts cube_batch_counts() { return counts; }
+void reset_cube_batch_counts() { counts = {}; }
+
+void draw_cube(float s) {
+    if (current_path == CUBE_PATH_BATCHED && batch_depth > 0 && collect_cube(s)) return;
+    draw_literal_cube(s);
+}
+
 // Rows are walked from the bottom (i = 0 is the glyph's last stored row); each cube tumbles on
 // its own phase while the digit stays readable. The row factors 0.021 (angle) and 0.21 (green)
 // are different on purpose.
@@ -67,6 +324,7 @@ void draw_digit_cubes(int32_t digit) {
     const float ax = static_cast<float>(0.23 * std::sin(0.001 * t));
     const float ay = static_cast<float>(0.3 * std::sin(0.0023 * t));
     const int32_t* glyph = digit_font[digit];
+    begin_cube_batch();
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 3; ++j) {
             const int k = i * j;
@@ -88,4 +346,5 @@ void draw_digit_cubes(int32_t digit) {
             glPopMatrix();
         }
     }
+    end_cube_batch();
 }

@@ -13,7 +13,39 @@ void draw_quad(float w, float h);
 
 // One cube of edge s centred on the origin, with normals and texture coordinates spanning the
 // whole texture on every face. The one entry point for a cube: keep callers going through it.
+// Outside a cube batch (or on the literal path) it sends its vertices at once, in immediate
+// mode; inside a batch on the batched path it is collected and drawn when the batch flushes.
 void draw_cube(float s);
+
+// How cubes reach OpenGL. The literal path sends every cube's vertices in immediate mode, one
+// cube at a time with its own matrix. The batched path transforms the cubes of a batch on the
+// CPU into one vertex array (per-vertex colour through GL_COLOR_MATERIAL) and draws it with one
+// glDrawArrays; it leaves out what cannot show (cubes outside the view, faces hidden behind
+// their own cube) and gives the same picture up to rounding.
+enum CubePath : int32_t { CUBE_PATH_LITERAL = 0, CUBE_PATH_BATCHED = 1 };
+void set_cube_path(CubePath path);
+CubePath cube_path();
+
+// A cube batch. Between begin and end, callers may change only the model-view matrix, the
+// diffuse material (or, with lighting off, the current colour), the bound texture and the
+// current normal and texture coordinate; a cube picks these up when draw_cube is called. Any
+// other state change (blending, depth, lighting, polygon mode, projection, stipple, material
+// ambient, ...) and any other drawing must be preceded by flush_cube_batch(). Batches nest: only
+// the outermost end draws. Drawing restores every state it touches and leaves the current normal
+// and texture coordinate as the literal path does.
+void begin_cube_batch();
+void end_cube_batch();
+void flush_cube_batch();
+
+// Cubes drawn through batches since the last reset, and of those the faces sent (tests).
+struct CubeBatchCounts {
+    uint32_t cubes;        // cubes collected
+    uint32_t culled;       // cubes left out entirely (outside the view)
+    uint32_t faces;        // faces sent
+    uint32_t draws;        // glDrawArrays calls
+};
+CubeBatchCounts cube_batch_counts();
+void reset_cube_batch_counts();
 
 // The digit's filled cells as cubes of edge 0.045 on a 0.05 grid, lower-left cube at the
 // origin (0.15 wide, 0.25 high). Changes text_material, the material and the normal; leaves the

@@ -71,6 +71,7 @@ void draw_wire_grid(double t, uint32_t ms) {
     const float az = f(0.3 * fabs(sin(0.00431 * t)));
     const double pulse = 0.05 * peaks[0] + 0.25 * sin(0.0017 * t + 100.0 * peaks[16]) + 1.5;
     const double s = ms;
+    begin_cube_batch();
     for (int32_t p = -8; p <= 7; ++p) {
         for (int32_t i = -5; i <= 4; ++i) {
             const int32_t q = p * i;
@@ -94,6 +95,7 @@ void draw_wire_grid(double t, uint32_t ms) {
             glPopMatrix();
         }
     }
+    end_cube_batch();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);

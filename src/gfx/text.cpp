@@ -90,6 +90,7 @@ void draw_text(const char* text, bool wave, bool points, float x, float y, float
     const float axis_z = static_cast<float>(0.5 * std::cos(0.00334 * t));
     const float edge = 0.4f * (column_pitch + row_pitch);   // half edge 0.2 x (pitches)
     const double wave_phase = 0.0031 * t;
+    if (!points) begin_cube_batch();
     for (int r = 0; r < GLYPH_ROWS; ++r) {
         const int stored_row = GLYPH_ROWS - 1 - r;
         const float row_y = y + row_pitch * static_cast<float>(r);
@@ -121,4 +122,5 @@ void draw_text(const char* text, bool wave, bool points, float x, float y, float
             }
         }
     }
+    if (!points) end_cube_batch();
 }

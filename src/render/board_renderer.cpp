@@ -210,6 +210,7 @@ void draw_cell_fade(const FrameWaves& w, int r, int c) {
     const int32_t f = cell_fade[r][c];
     const int32_t remembered = cell_fade_value[r][c];
     if (f == 0 || !has_block_colour(remembered)) return;
+    flush_cube_batch();   // the glow blends over the cells drawn so far
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
@@ -220,6 +221,7 @@ void draw_cell_fade(const FrameWaves& w, int r, int c) {
     set_text_material(colour[0], colour[1], colour[2], static_cast<float>(f) * colour[3] * 0.001f);
     const float grown = std::sqrt(std::fmax(0.0f, static_cast<float>(1000 - f) * 0.0025f));
     draw_cube(BLOCK_EDGE * (1.0f + grown));
+    flush_cube_batch();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -231,6 +233,7 @@ void draw_cell_fade(const FrameWaves& w, int r, int c) {
 void draw_cells(const FrameWaves& w) {
     const bool paused = screen_state == SCREEN_PAUSED;   // the paused board shows only empty cells
     glPushMatrix();
+    begin_cube_batch();
     for (int r = 0; r < DRAWN_ROWS; ++r) {
         const float y = CELL * static_cast<float>(r);
         for (int c = 0; c < BOARD_COLUMNS; ++c) {
@@ -245,6 +248,7 @@ void draw_cells(const FrameWaves& w) {
             glPopMatrix();
         }
     }
+    end_cube_batch();
     glPopMatrix();
 }
 

@@ -155,7 +155,9 @@ void place_number(float x, float y, float sx, float sy, float sz) {
     glScalef(sx, sy, sz);
 }
 
+// The numbers and their labels share one state: one cube batch.
 void draw_numbers() {
+    begin_cube_batch();
     place_number(0.01f, 0.95f, 0.15f, 0.15f, 0.15f);
     draw_number(score, 10, 0, false);
     place_number(0.01f, 0.8f, 0.15f, 0.15f, 0.15f);
@@ -178,6 +180,7 @@ void draw_numbers() {
         bind_slot(3);
         draw_number(level, 2, 0, level % 10 == 9);
     }
+    end_cube_batch();
 }
 
 void begin_additive_text(int slot) {

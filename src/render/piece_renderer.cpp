@@ -149,13 +149,17 @@ void draw_falling_piece(float t, float alpha) {
     const float axis_x = 0.1f * std::sin(0.0001f * t);
     const float axis_z = 0.1f * std::sin(0.00021f * t);
 
+    begin_cube_batch();
     for (int i = 0; i < 4; ++i) {
         const float fi = static_cast<float>(i);
         const float angle = 20.0f * std::sin(0.001f * t + 0.2f * fi);
         for (int j = 0; j < 4; ++j) {
             const float fj = static_cast<float>(j);
             const int32_t value = piece_grid[i][j];
-            if (outline && value != 0) draw_landing_outline(piece_x, piece_y, landing, i, j, alpha);
+            if (outline && value != 0) {
+                flush_cube_batch();   // the outline is drawn between the cubes, in line mode
+                draw_landing_outline(piece_x, piece_y, landing, i, j, alpha);
+            }
             glPushMatrix();
             if (blocked_flash != 0) glTranslatef(shake_x, shake_y, 0.0f);
             float before_x;
@@ -177,6 +181,7 @@ void draw_falling_piece(float t, float alpha) {
             glPopMatrix();
         }
     }
+    end_cube_batch();
     glPopMatrix();
     glDisable(GL_POLYGON_STIPPLE);
 }
@@ -187,6 +192,7 @@ void draw_preview_cells(int32_t type, float t, float alpha, float speed, float a
     if (type < 0 || type >= SHAPE_COUNT) return;
     const float axis_x = 0.1f * std::sin(axis_x_speed * t);
     const float axis_z = 0.1f * std::sin(axis_z_speed * t);
+    begin_cube_batch();
     for (int i = 0; i < 4; ++i) {
         const float angle = 40.0f * std::sin(speed * t + 0.2f * static_cast<float>(i));
         for (int j = 0; j < 4; ++j) {
@@ -202,6 +208,7 @@ void draw_preview_cells(int32_t type, float t, float alpha, float speed, float a
             glPopMatrix();
         }
     }
+    end_cube_batch();
 }
 
 // When a new piece arrives the next piece glides from the small back place to the front place
