@@ -1,12 +1,16 @@
-// bench/cube_paths.cpp: what the cube geometry costs on this renderer, sent two ways: the game's
-// draw_cube (immediate mode, one cube at a time, each with its own matrix) and the same cubes
-// transformed on the CPU into client-side arrays drawn with one glDrawArrays. Both draw a
-// lit, textured field of cubes over the full 1024 x 768 window; time and heap allocations per
-// picture are given for each, as the measure of what batching the cubes would bring.
+// bench/cube_paths.cpp: what the cube geometry costs on this renderer, sent four ways: the game's
+// draw_cube (immediate mode, one cube at a time, each with its own matrix); the same cube
+// compiled once into a display list and called per cube; and the cubes transformed on the CPU
+// into one array drawn with one glDrawArrays, from client memory or from a buffer object made
+// once. Each draws the same lit, textured field of cubes in the 1024 x 768 window; time and heap
+// allocations per picture are given for each, as the measure of what batching would bring.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -113,48 +117,104 @@ void draw_batched(float time) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
+GLuint cube_list = 0;
+
+void draw_listed(float time) {
+    set_scene_state();
+    for (int i = 0; i < CUBES; ++i) {
+        glPushMatrix();
+        glTranslatef(cube_x(i), cube_y(i), 0.0f);
+        glRotatef(cube_angle(i, time), 0.3f, 1.0f, 0.2f);
+        glCallList(cube_list);
+        glPopMatrix();
+    }
+}
+
+GLuint cube_buffer = 0;
+
+void draw_buffered(float time) {
+    set_scene_state();
+    fill_batch(time);
+    glBindBuffer(GL_ARRAY_BUFFER, cube_buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(CubeVertex)) * CUBES * VERTICES_PER_CUBE,
+                    batch);
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, nullptr);
+    glDrawArrays(GL_QUADS, 0, CUBES * VERTICES_PER_CUBE);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 struct PathResult {
     double ms;
+    double cpu_ms;        // CPU time of all threads per picture
     double allocations;   // per picture
 };
+
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
 
 PathResult measure(void (*draw)(float), int frames) {
     float time = 0.0f;
     draw(time);
     glFinish();
-    std::vector<double> runs;
+    std::vector<double> runs, cpus;
     double allocations = 0.0;
     for (int run = 0; run < BENCH_RUNS; ++run) {
         heap_reset_counts();
         heap_set_category(HEAP_OTHER);
         heap_count_on_this_thread(true);
         const double start = now_seconds();
+        const double cpu_start = process_cpu_ms();
         for (int f = 0; f < frames; ++f) {
             time += 16.0f;
             draw(time);
             glFinish();
         }
         runs.push_back((now_seconds() - start) * 1e3 / frames);
+        cpus.push_back((process_cpu_ms() - cpu_start) / frames);
         heap_count_on_this_thread(false);
         allocations += static_cast<double>(heap_counts().calls[HEAP_OTHER]) / frames;
     }
-    return {median_of(runs), allocations / BENCH_RUNS};
+    return {median_of(runs), median_of(cpus), allocations / BENCH_RUNS};
 }
 
 }  // namespace
 
 void bench_cube_paths(const BenchOptions& options) {
-    std::printf("\n== %d lit, textured cubes at 1024 x 768, two ways of sending them ==\n", CUBES);
+    std::printf("\n== %d lit, textured cubes at 1024 x 768, four ways of sending them ==\n", CUBES);
     std::vector<CubeVertex> storage(static_cast<size_t>(CUBES) * VERTICES_PER_CUBE);
     batch = storage.data();
     const int frames = options.picture_frames;
+    cube_list = glGenLists(1);
+    glNewList(cube_list, GL_COMPILE);
+    draw_cube(EDGE);
+    glEndList();
+    glGenBuffers(1, &cube_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, cube_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(storage.size() * sizeof(CubeVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
     const PathResult literal = measure(draw_literal, frames);
+    const PathResult listed = measure(draw_listed, frames);
     const PathResult batched = measure(draw_batched, frames);
-    std::printf("  draw_cube, immediate mode, one matrix a cube   %8.2f ms  %6.2f us a cube  %8.1f heap allocations\n",
-                literal.ms, 1e3 * literal.ms / CUBES, literal.allocations);
-    std::printf("  CPU-transformed, one glDrawArrays             %8.2f ms  %6.2f us a cube  %8.1f heap allocations\n",
-                batched.ms, 1e3 * batched.ms / CUBES, batched.allocations);
-    std::printf("  batched / literal speed: %.2fx\n", literal.ms / batched.ms);
+    const PathResult buffered = measure(draw_buffered, frames);
+    auto row = [](const char* name, const PathResult& r, const PathResult& base) {
+        std::printf("  %-40s %8.2f ms %8.2f ms %6.2f us %8.1f   %.2fx\n", name, r.ms, r.cpu_ms, 1e3 * r.ms / CUBES,
+                    r.allocations, base.ms / r.ms);
+    };
+    std::printf("  %-40s %11s %11s %9s %8s  %s\n", "", "per picture", "CPU", "per cube", "allocs", "speed");
+    row("draw_cube, immediate mode (literal)", literal, literal);
+    row("display list per cube, own matrix", listed, literal);
+    row("CPU-transformed, client array, 1 draw", batched, literal);
+    row("CPU-transformed, buffer object, 1 draw", buffered, literal);
+    glDeleteLists(cube_list, 1);
+    glDeleteBuffers(1, &cube_buffer);
     batch = nullptr;
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);

@@ -23,6 +23,10 @@
 #include "shell/game_display.h"
 #include "shell/screen_state.h"
 
+// The graphics module's choice of cube path, if it offers one (true: every vertex in immediate
+// mode, one cube at a time). Weak, so the benchmark builds and reports the single path without it.
+extern bool draw_cube_literal __attribute__((weak));
+
 namespace {
 
 constexpr int WIDTH = 1024;
@@ -55,8 +59,9 @@ double process_cpu_seconds() {
 }
 
 struct PictureTime {
-    double wall_ms;   // per picture, median of the runs
-    double cpu_ms;    // CPU time of every thread (the renderer's too) per picture, median of the runs
+    double wall_ms;      // per picture, median of the runs
+    double cpu_ms;       // CPU time of every thread (the renderer's too) per picture, median of the runs
+    double literal_ms;   // the same picture by the literal path; 0 when it cannot be chosen
 };
 
 // Where a playing-screen picture's time goes: each stage finished on its own (one run).
@@ -90,14 +95,31 @@ PictureTime time_pictures(int frames, Draw draw) {
         walls.push_back((now_seconds() - start) * 1e3 / frames);
         cpus.push_back((process_cpu_seconds() - cpu_start) * 1e3 / frames);
     }
-    return {median_of(walls), median_of(cpus)};
+    return {median_of(walls), median_of(cpus), 0.0};
+}
+
+// The fast and the literal path of the same picture, when the graphics module lets the cube
+// path be chosen; otherwise the one path there is.
+template <typename Draw>
+PictureTime time_both_paths(int frames, Draw draw) {
+    if (&draw_cube_literal == nullptr) return time_pictures(frames, draw);
+    const bool saved = draw_cube_literal;
+    draw_cube_literal = false;
+    PictureTime fast = time_pictures(frames, draw);
+    draw_cube_literal = true;
+    fast.literal_ms = time_pictures(frames, draw).wall_ms;
+    draw_cube_literal = saved;
+    return fast;
 }
 
 void print_row(const char* name, PictureTime t, bool playing, uint32_t cubes) {
     char cube_text[32] = "";
     if (cubes != 0) std::snprintf(cube_text, sizeof cube_text, "%6u", cubes);
-    std::printf("  %-34s %8.2f ms %7.1f/s %8.2f ms  %6s  %s\n", name, t.wall_ms, 1000.0 / t.wall_ms, t.cpu_ms,
-                cube_text, playing ? (t.wall_ms <= TARGET_MS ? "met" : "OVER") : "");
+    char literal_text[48] = "   literal = this";
+    if (t.literal_ms > 0.0)
+        std::snprintf(literal_text, sizeof literal_text, "%8.2f ms %5.2fx", t.literal_ms, t.literal_ms / t.wall_ms);
+    std::printf("  %-34s %8.2f ms %7.1f/s %8.2f ms  %6s  %-4s %s\n", name, t.wall_ms, 1000.0 / t.wall_ms, t.cpu_ms,
+                cube_text, playing ? (t.wall_ms <= TARGET_MS ? "met" : "OVER") : "", literal_text);
 }
 
 // A stack of nine rows with some holes and special blocks, the same in every scene.
@@ -171,22 +193,25 @@ void bench_pictures(const BenchOptions& options) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("  %d pictures a run, median of %d runs; playing-screen target %.2f ms (60/s)\n",
                 options.picture_frames, BENCH_RUNS, TARGET_MS);
-    std::printf("  literal path: draw_cube has one path only (immediate mode, one cube at a time), so every\n"
-                "  figure below IS the literal path; there is no batched path to set beside it (ratio 1.0)\n"
-                "  CPU/picture: CPU time of all threads (llvmpipe's too), less sensitive to the machine's load\n");
-    std::printf("  %-34s %11s %9s %11s  %6s\n", "screen", "per picture", "pictures", "CPU/picture", "cubes");
+    if (&draw_cube_literal == nullptr) {
+        std::printf("  literal path: draw_cube has one path only (immediate mode, one cube at a time), so every\n"
+                    "  figure below IS the literal path; there is no batched path to set beside it (ratio 1.0)\n");
+    }
+    std::printf("  CPU/picture: CPU time of all threads (llvmpipe's too), less sensitive to the machine's load\n");
+    std::printf("  %-34s %11s %9s %11s  %6s  %-4s %s\n", "screen", "per picture", "pictures", "CPU/picture", "cubes",
+                "", "literal path, ratio");
 
     const int frames = options.picture_frames;
     change_screen(SCREEN_INTRO);
     intro_phase = 0;
     intro_counter = 4000;   // the logo at full brightness with both lines of text
-    print_row("intro", time_pictures(frames, [] { draw_whole_screen(intro_display); }), false, 0);
+    print_row("intro", time_both_paths(frames, [] { draw_whole_screen(intro_display); }), false, 0);
 
     change_screen(SCREEN_MENU);
-    print_row("menu", time_pictures(frames, [] { draw_whole_screen(menu_display); }), false, 0);
+    print_row("menu", time_both_paths(frames, [] { draw_whole_screen(menu_display); }), false, 0);
 
     change_screen(SCREEN_SCORES);
-    print_row("score table", time_pictures(frames, [] { draw_whole_screen(scores_display); }), false, 0);
+    print_row("score table", time_both_paths(frames, [] { draw_whole_screen(scores_display); }), false, 0);
 
     stop_intro_music();
     level_count = 80;
@@ -202,7 +227,7 @@ void bench_pictures(const BenchOptions& options) {
         for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
             const uint32_t at_level = family_levels[f];
             const bool settled = enter_play(at_level, mode);
-            const PictureTime t = time_pictures(frames, draw_playing_picture);
+            const PictureTime t = time_both_paths(frames, draw_playing_picture);
             const double ms = t.wall_ms;
             stage_times(frames, stage_ms[mode == MODE_BALL ? 0 : 1][f]);
             const bool kept = play_mode == mode;
