@@ -107,9 +107,13 @@ bool fits(const int32_t grid[4][4], int32_t row, int32_t column) {
     return true;
 }
 
+void book_points(uint32_t points) {
+    score = points > UINT32_MAX - score ? UINT32_MAX : score + points;
+}
+
 void add_score_popup(uint32_t points, float base_x, float base_y) {
     // Whatever the slot still held is booked now, so a wrapped ring never loses points.
-    score += popup_value[popup_index];
+    book_points(popup_value[popup_index]);
     popup_value[popup_index] = points;
     if (points < 100) {
         // Small points: no particles; the slot is booked within two steps or by the next

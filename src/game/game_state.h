@@ -249,3 +249,5 @@ bool fits(const int32_t grid[4][4], int32_t row, int32_t column);
 // for 100 points or more, spawns the digit particles at the base place (screen units).
 // Draws one rand() per particle.
 void add_score_popup(uint32_t points, float base_x, float base_y);
+// Adds points to `score`, stopping at the largest score rather than wrapping round.
+void book_points(uint32_t points);

@@ -12,7 +12,7 @@ static void count_down_popups() {
         if (popup_timer[i] > 0) {
             --popup_timer[i];
         } else {
-            score += popup_value[i];
+            book_points(popup_value[i]);
             popup_value[i] = 0;
         }
     }

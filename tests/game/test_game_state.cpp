@@ -103,3 +103,19 @@ TEST_F(GameState, NothingMovesDuringLevelFreeze) {
     EXPECT_EQ(popup_timer[5], 6u);
     EXPECT_EQ(particles[2].age, 1u);
 }
+
+// A huge run of points (a vast drilled area late in a long game) stops at the largest score
+// instead of wrapping round to a small one and costing the player the table.
+TEST_F(GameState, TheScoreStopsAtItsLargestValueInsteadOfWrapping) {
+    score = 4294967000u;
+    add_score_popup(200, 0.5f, 0.5f);
+    add_score_popup(4000000000u, 0.5f, 0.5f);
+    step(1001);
+    EXPECT_EQ(score, 4294967295u);
+
+    SetUp();
+    score = 4294967290u;
+    popup_value[popup_index] = 50;          // a waiting slot booked at once by the next pop-up
+    add_score_popup(7, 0.5f, 0.5f);
+    EXPECT_EQ(score, 4294967295u);
+}
