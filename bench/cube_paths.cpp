@@ -1,5 +1,6 @@
-// bench/cube_paths.cpp: what the cube geometry costs on this renderer, sent four ways: the game's
-// draw_cube (immediate mode, one cube at a time, each with its own matrix); the same cube
+// bench/cube_paths.cpp: what the cube geometry costs on this renderer, sent five ways: draw_cube
+// on the literal path (immediate mode, one cube at a time, each with its own matrix) and in a
+// cube batch on the game's batched path; the same cube
 // compiled once into a display list and called per cube; and the cubes transformed on the CPU
 // into one array drawn with one glDrawArrays, from client memory or from a buffer object made
 // once. Each draws the same lit, textured field of cubes in the 1024 x 768 window; time and heap
@@ -69,6 +70,7 @@ void set_scene_state() {
 }
 
 void draw_literal(float time) {
+    set_cube_path(CUBE_PATH_LITERAL);
     set_scene_state();
     for (int i = 0; i < CUBES; ++i) {
         glPushMatrix();
@@ -115,6 +117,20 @@ void draw_batched(float time) {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void draw_game_batch(float time) {
+    set_cube_path(CUBE_PATH_BATCHED);
+    set_scene_state();
+    begin_cube_batch();
+    for (int i = 0; i < CUBES; ++i) {
+        glPushMatrix();
+        glTranslatef(cube_x(i), cube_y(i), 0.0f);
+        glRotatef(cube_angle(i, time), 0.3f, 1.0f, 0.2f);
+        draw_cube(EDGE);
+        glPopMatrix();
+    }
+    end_cube_batch();
 }
 
 GLuint cube_list = 0;
@@ -186,11 +202,13 @@ PathResult measure(void (*draw)(float), int frames) {
 }  // namespace
 
 void bench_cube_paths(const BenchOptions& options) {
-    std::printf("\n== %d lit, textured cubes at 1024 x 768, four ways of sending them ==\n", CUBES);
+    std::printf("\n== %d lit, textured cubes at 1024 x 768, five ways of sending them ==\n", CUBES);
     std::vector<CubeVertex> storage(static_cast<size_t>(CUBES) * VERTICES_PER_CUBE);
     batch = storage.data();
     const int frames = options.picture_frames;
     cube_list = glGenLists(1);
+    const CubePath saved_path = cube_path();
+    set_cube_path(CUBE_PATH_LITERAL);
     glNewList(cube_list, GL_COMPILE);
     draw_cube(EDGE);
     glEndList();
@@ -201,18 +219,22 @@ void bench_cube_paths(const BenchOptions& options) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     const PathResult literal = measure(draw_literal, frames);
+    const PathResult game_batch = measure(draw_game_batch, frames);
+    set_cube_path(CUBE_PATH_LITERAL);
     const PathResult listed = measure(draw_listed, frames);
     const PathResult batched = measure(draw_batched, frames);
     const PathResult buffered = measure(draw_buffered, frames);
     auto row = [](const char* name, const PathResult& r, const PathResult& base) {
-        std::printf("  %-40s %8.2f ms %8.2f ms %6.2f us %8.1f   %.2fx\n", name, r.ms, r.cpu_ms, 1e3 * r.ms / CUBES,
+        std::printf("  %-43s %8.2f ms %8.2f ms %6.2f us %8.1f   %.2fx\n", name, r.ms, r.cpu_ms, 1e3 * r.ms / CUBES,
                     r.allocations, base.ms / r.ms);
     };
-    std::printf("  %-40s %11s %11s %9s %8s  %s\n", "", "per picture", "CPU", "per cube", "allocs", "speed");
+    std::printf("  %-43s %11s %11s %9s %8s  %s\n", "", "per picture", "CPU", "per cube", "allocs", "speed");
     row("draw_cube, immediate mode (literal)", literal, literal);
+    row("draw_cube in a cube batch (the game's path)", game_batch, literal);
     row("display list per cube, own matrix", listed, literal);
     row("CPU-transformed, client array, 1 draw", batched, literal);
     row("CPU-transformed, buffer object, 1 draw", buffered, literal);
+    set_cube_path(saved_path);
     glDeleteLists(cube_list, 1);
     glDeleteBuffers(1, &cube_buffer);
     batch = nullptr;

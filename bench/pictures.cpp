@@ -19,13 +19,10 @@
 #include "game/game_state.h"
 #include "gfx/intro.h"
 #include "gfx/level_scenes.h"
+#include "gfx/meshes.h"
 #include "gfx/textures.h"
 #include "shell/game_display.h"
 #include "shell/screen_state.h"
-
-// The graphics module's choice of cube path, if it offers one (true: every vertex in immediate
-// mode, one cube at a time). Weak, so the benchmark builds and reports the single path without it.
-extern bool draw_cube_literal __attribute__((weak));
 
 namespace {
 
@@ -61,7 +58,8 @@ double process_cpu_seconds() {
 struct PictureTime {
     double wall_ms;      // per picture, median of the runs
     double cpu_ms;       // CPU time of every thread (the renderer's too) per picture, median of the runs
-    double literal_ms;   // the same picture by the literal path; 0 when it cannot be chosen
+    double literal_ms;       // the same picture by the literal path
+    double literal_cpu_ms;
 };
 
 // Where a playing-screen picture's time goes: each stage finished on its own (one run).
@@ -95,29 +93,30 @@ PictureTime time_pictures(int frames, Draw draw) {
         walls.push_back((now_seconds() - start) * 1e3 / frames);
         cpus.push_back((process_cpu_seconds() - cpu_start) * 1e3 / frames);
     }
-    return {median_of(walls), median_of(cpus), 0.0};
+    return {median_of(walls), median_of(cpus), 0.0, 0.0};
 }
 
-// The fast and the literal path of the same picture, when the graphics module lets the cube
-// path be chosen; otherwise the one path there is.
+// The same picture by the batched and by the literal cube path (every vertex in immediate
+// mode, one cube at a time, as the renderers first did).
 template <typename Draw>
 PictureTime time_both_paths(int frames, Draw draw) {
-    if (&draw_cube_literal == nullptr) return time_pictures(frames, draw);
-    const bool saved = draw_cube_literal;
-    draw_cube_literal = false;
+    const CubePath saved = cube_path();
+    set_cube_path(CUBE_PATH_BATCHED);
     PictureTime fast = time_pictures(frames, draw);
-    draw_cube_literal = true;
-    fast.literal_ms = time_pictures(frames, draw).wall_ms;
-    draw_cube_literal = saved;
+    set_cube_path(CUBE_PATH_LITERAL);
+    const PictureTime literal = time_pictures(frames, draw);
+    fast.literal_ms = literal.wall_ms;
+    fast.literal_cpu_ms = literal.cpu_ms;
+    set_cube_path(saved);
     return fast;
 }
 
 void print_row(const char* name, PictureTime t, bool playing, uint32_t cubes) {
     char cube_text[32] = "";
     if (cubes != 0) std::snprintf(cube_text, sizeof cube_text, "%6u", cubes);
-    char literal_text[48] = "   literal = this";
-    if (t.literal_ms > 0.0)
-        std::snprintf(literal_text, sizeof literal_text, "%8.2f ms %5.2fx", t.literal_ms, t.literal_ms / t.wall_ms);
+    char literal_text[64];
+    std::snprintf(literal_text, sizeof literal_text, "%8.2f ms %5.2fx %8.2f ms %5.2fx", t.literal_ms,
+                  t.literal_ms / t.wall_ms, t.literal_cpu_ms, t.literal_cpu_ms / t.cpu_ms);
     std::printf("  %-34s %8.2f ms %7.1f/s %8.2f ms  %6s  %-4s %s\n", name, t.wall_ms, 1000.0 / t.wall_ms, t.cpu_ms,
                 cube_text, playing ? (t.wall_ms <= TARGET_MS ? "met" : "OVER") : "", literal_text);
 }
@@ -193,13 +192,11 @@ void bench_pictures(const BenchOptions& options) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("  %d pictures a run, median of %d runs; playing-screen target %.2f ms (60/s)\n",
                 options.picture_frames, BENCH_RUNS, TARGET_MS);
-    if (&draw_cube_literal == nullptr) {
-        std::printf("  literal path: draw_cube has one path only (immediate mode, one cube at a time), so every\n"
-                    "  figure below IS the literal path; there is no batched path to set beside it (ratio 1.0)\n");
-    }
-    std::printf("  CPU/picture: CPU time of all threads (llvmpipe's too), less sensitive to the machine's load\n");
-    std::printf("  %-34s %11s %9s %11s  %6s  %-4s %s\n", "screen", "per picture", "pictures", "CPU/picture", "cubes",
-                "", "literal path, ratio");
+    std::printf("  first the batched cube path (the game's), then the literal path: every vertex in immediate\n"
+                "  mode, one cube at a time; ratio = literal / batched, for the wall time and for the CPU time\n"
+                "  CPU/picture: CPU time of all threads (llvmpipe's too), less sensitive to the machine's load\n");
+    std::printf("  %-34s %11s %9s %11s  %6s  %-4s %11s %6s %11s %6s\n", "screen", "per picture", "pictures",
+                "CPU/picture", "cubes", "", "literal", "ratio", "lit. CPU", "ratio");
 
     const int frames = options.picture_frames;
     change_screen(SCREEN_INTRO);
