@@ -76,6 +76,36 @@ int glyph_index(unsigned char c) {
     return -1;
 }
 
+namespace {
+
+// Points mode under additive blending without depth test: every dot adds the same colour
+// wherever it lands, so the order of the dots does not change the sum and all large dots can go
+// out in one draw, then all small ones. The points of one text, in eye coordinates.
+constexpr int MAX_TEXT_POINTS = 4096;
+float text_points[MAX_TEXT_POINTS][2];
+
+bool points_may_be_gathered() {
+    if (cube_path() != CUBE_PATH_BATCHED) return false;
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);   // feedback and selection see every dot in order
+    if (mode != GL_RENDER) return false;
+    if (glIsEnabled(GL_BLEND) != GL_TRUE || glIsEnabled(GL_DEPTH_TEST) == GL_TRUE) return false;
+    GLint destination = GL_ZERO;
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    GLint equation = GL_FUNC_ADD;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+    return destination == GL_ONE && equation == GL_FUNC_ADD;
+}
+
+void draw_gathered_points(int count, float size) {
+    glPointSize(size);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < count; ++i) glVertex3f(text_points[i][0], text_points[i][1], -1.0f);
+    glEnd();
+}
+
+}  // namespace
+
 // Cells go bottom row to top row; within a row glyph column by glyph column, and for each column
 // the characters left to right. Every byte takes its 7 columns, drawn or not, so leading blanks
 // and unknown bytes keep the alignment.
@@ -90,6 +120,8 @@ void draw_text(const char* text, bool wave, bool points, float x, float y, float
     const float axis_z = static_cast<float>(0.5 * std::cos(0.00334 * t));
     const float edge = 0.4f * (column_pitch + row_pitch);   // half edge 0.2 x (pitches)
     const double wave_phase = 0.0031 * t;
+    const bool gather = points && points_may_be_gathered();
+    int gathered = 0;
     if (!points) begin_cube_batch();
     for (int r = 0; r < GLYPH_ROWS; ++r) {
         const int stored_row = GLYPH_ROWS - 1 - r;
@@ -101,6 +133,12 @@ void draw_text(const char* text, bool wave, bool points, float x, float y, float
                 const float cell_x = x + column_pitch * static_cast<float>(CHARACTER_COLUMNS * i + c);
                 float cell_y = row_y;
                 if (wave) cell_y += static_cast<float>(0.02 * std::sin(wave_phase + 10.1 * cell_x));
+                if (gather && gathered < MAX_TEXT_POINTS) {
+                    text_points[gathered][0] = cell_x;
+                    text_points[gathered][1] = cell_y;
+                    ++gathered;
+                    continue;
+                }
                 glLoadIdentity();
                 glTranslatef(cell_x, cell_y, 0.0f);
                 if (points) {
@@ -123,4 +161,12 @@ void draw_text(const char* text, bool wave, bool points, float x, float y, float
         }
     }
     if (!points) end_cube_batch();
+    if (gathered > 0) {
+        glLoadIdentity();
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        draw_gathered_points(gathered, 2.0f);
+        draw_gathered_points(gathered, 1.0f);
+        // The matrix of the last cell, as if it had been drawn on its own.
+        glTranslatef(text_points[gathered - 1][0], text_points[gathered - 1][1], 0.0f);
+    }
 }
