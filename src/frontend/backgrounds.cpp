@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
+#include <initializer_list>
 
 #include "audio/game_audio.h"
 #include "frontend/frontend_local.h"
@@ -110,8 +111,21 @@ void draw_tile_layer(int k, int32_t phase, float t) {
     glEnd();
 }
 
-// Twenty dim, swaying copies of the logo or the partner picture, changing 100 ms apart.
+// Twenty dim, swaying copies of the logo or the partner picture, changing 100 ms apart. Each
+// covers most of the screen and magnifies its picture more than twice, so every fragment takes
+// the magnification filter: plain linear filtering for minification gives the same picture
+// without the renderer weighing mipmap levels per pixel, and the sprites are most of the
+// menu's fill.
+void set_minification(GLint filter) {
+    for (const ImageTexture* picture : {&intro_images[0], &intro_images[1]}) {
+        if (picture->texture < 0) continue;
+        bind_picture(*picture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    }
+}
+
 void draw_picture_sprites(float t) {
+    if (cube_path() == CUBE_PATH_BATCHED) set_minification(GL_LINEAR);
     for (int k = 10; k <= 29; ++k) {
         const uint32_t offset = 1000u + 100u * static_cast<uint32_t>(k - 10);
         const float kk = 0.1f * static_cast<float>(k);
@@ -140,6 +154,7 @@ void draw_picture_sprites(float t) {
         glVertex2f(0.5f, -0.5f);
         glEnd();
     }
+    if (cube_path() == CUBE_PATH_BATCHED) set_minification(GL_LINEAR_MIPMAP_LINEAR);
 }
 
 // Ten ghosted copies of the title, each picture row its own strip three quarters of a row high,
