@@ -7,7 +7,6 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
-#include <initializer_list>
 
 #include "audio/game_audio.h"
 #include "frontend/frontend_local.h"
@@ -116,16 +115,21 @@ void draw_tile_layer(int k, int32_t phase, float t) {
 // the magnification filter: plain linear filtering for minification gives the same picture
 // without the renderer weighing mipmap levels per pixel, and the sprites are most of the
 // menu's fill.
-void set_minification(GLint filter) {
-    for (const ImageTexture* picture : {&intro_images[0], &intro_images[1]}) {
-        if (picture->texture < 0) continue;
-        bind_picture(*picture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+GLint kept_filters[2] = {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR};
+
+// Plain linear minification for the sprite pictures, or (restore) what they had before.
+void set_sprite_filters(bool restore) {
+    for (int n = 0; n < 2; ++n) {
+        if (intro_images[n].texture < 0) continue;
+        bind_picture(intro_images[n]);
+        if (!restore) glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &kept_filters[n]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, restore ? kept_filters[n] : GL_LINEAR);
     }
 }
 
 void draw_picture_sprites(float t) {
-    if (cube_path() == CUBE_PATH_BATCHED) set_minification(GL_LINEAR);
+    const bool plain_filters = cube_path() == CUBE_PATH_BATCHED;
+    if (plain_filters) set_sprite_filters(false);
     for (int k = 10; k <= 29; ++k) {
         const uint32_t offset = 1000u + 100u * static_cast<uint32_t>(k - 10);
         const float kk = 0.1f * static_cast<float>(k);
@@ -154,7 +158,7 @@ void draw_picture_sprites(float t) {
         glVertex2f(0.5f, -0.5f);
         glEnd();
     }
-    if (cube_path() == CUBE_PATH_BATCHED) set_minification(GL_LINEAR_MIPMAP_LINEAR);
+    if (plain_filters) set_sprite_filters(true);
 }
 
 // Ten ghosted copies of the title, each picture row its own strip three quarters of a row high,

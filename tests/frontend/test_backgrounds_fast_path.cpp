@@ -1,0 +1,78 @@
+// tests/frontend/test_backgrounds_fast_path.cpp: the menu and score-table backgrounds look the
+// same whether their cubes go out batched or one by one in immediate mode, and the menu's sprite
+// pictures get their own filters back afterwards.
+#include <algorithm>
+#include <cstdlib>
+
+#include "frontend/backgrounds.h"
+#include "frontend_fixture.h"
+
+using namespace fetest;
+
+namespace {
+
+class BackgroundsFastPath : public FrontendTest {
+protected:
+    void TearDown() override {
+        set_cube_path(CUBE_PATH_BATCHED);
+        FrontendTest::TearDown();
+    }
+    template <typename Draw>
+    Frame draw_on(CubePath path, Draw draw) {
+        set_cube_path(path);
+        reset_cube_batch_counts();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw();
+        return read_frame();
+    }
+};
+
+// Pixels whose channels differ by more than 2 (rounding of lit colours in the last bit aside).
+int pixels_off(const Frame& a, const Frame& b) {
+    int off = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int worst = 0;
+        for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(a.rgb[i + k] - b.rgb[i + k]));
+        if (worst > 2) ++off;
+    }
+    return off;
+}
+
+TEST_F(BackgroundsFastPath, ScoreTableBackgroundLooksTheSameOnBothPaths) {
+    // A rain spread over the view, each piece tumbling on its own timer.
+    int n = 0;
+    for (RainPiece& piece : piece_rain) {
+        piece = RainPiece{};
+        piece.x = -1.2f + 0.15f * static_cast<float>(n % 16);
+        piece.y = -0.9f + 0.12f * static_cast<float>(n / 16);
+        piece.z = 0.3f * static_cast<float>(n % 5);
+        piece.timer = 500 + 97 * n;
+        piece.type = n % 7;
+        std::memcpy(piece.shape, PIECE_SHAPES[n % 7], sizeof piece.shape);
+        ++n;
+    }
+    set_clock(7777);
+    const Frame literal = draw_on(CUBE_PATH_LITERAL, [] { draw_scores_background(); });
+    const Frame batched = draw_on(CUBE_PATH_BATCHED, [] { draw_scores_background(); });
+    EXPECT_GT(cube_batch_counts().cubes, 100u);   // the rain really went out in batches
+    EXPECT_LE(pixels_off(literal, batched) * 1000, WINDOW_SIZE * WINDOW_SIZE);
+}
+
+TEST_F(BackgroundsFastPath, MenuBackgroundLooksTheSameAndKeepsTheSpriteFilters) {
+    for (int n = 0; n < 2; ++n) {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(intro_images[n].texture));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    }
+    set_clock(9000);
+    const Frame literal = draw_on(CUBE_PATH_LITERAL, [] { draw_menu_background(); });
+    const Frame batched = draw_on(CUBE_PATH_BATCHED, [] { draw_menu_background(); });
+    EXPECT_TRUE(literal == batched);
+    for (int n = 0; n < 2; ++n) {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(intro_images[n].texture));
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        EXPECT_EQ(filter, GL_NEAREST);
+    }
+}
+
+}  // namespace
