@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <cstring>
 
 #include "game/game_state.h"
 #include "shell/screen_state.h"
@@ -91,6 +92,28 @@ struct BatchState {
 BatchState state = {};
 CubeBatchCounts counts = {};
 
+// Opaque, depth-tested cubes show the same whichever of them is drawn first (only where two
+// meet at exactly the same depth could the order tell), so such a batch keeps one bucket of
+// faces per texture and draws bucket after bucket instead of breaking at every texture change.
+constexpr int MAX_BUCKETS = 16;
+constexpr int BATCH_FACES = BATCH_CUBES * CUBE_FACES;
+GLint bucket_texture[MAX_BUCKETS];
+int bucket_faces[MAX_BUCKETS];
+int bucket_count = 0;
+int current_bucket = 0;
+uint8_t face_bucket[BATCH_FACES];
+BatchVertex sorted[BATCH_CUBES * CUBE_FACES * FACE_VERTICES];   // the faces bucket by bucket
+
+// The bucket of a texture, a new one if there is room; -1 when there is none.
+int bucket_of(GLint texture) {
+    for (int b = 0; b < bucket_count; ++b)
+        if (bucket_texture[b] == texture) return b;
+    if (bucket_count == MAX_BUCKETS) return -1;
+    bucket_texture[bucket_count] = texture;
+    bucket_faces[bucket_count] = 0;
+    return bucket_count++;
+}
+
 // The cube as the literal path sends it, face by face as GL_QUADS: the strip's quads in the
 // order (2k, 2k+1, 2k+3, 2k+2), which splits into the same triangles as the strip does, each
 // vertex with the normal that was current when the literal path sent it.
@@ -130,6 +153,8 @@ void capture_state() {
                        (depth_function == GL_LESS || depth_function == GL_LEQUAL);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
     glGetFloatv(GL_PROJECTION_MATRIX, state.projection);
+    bucket_count = 0;
+    current_bucket = bucket_of(state.texture);
     state.open = true;
 }
 
@@ -165,7 +190,6 @@ void draw_batch() {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    if (bound != state.texture) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(state.texture));
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();   // the vertices are in eye coordinates already
@@ -173,17 +197,41 @@ void draw_batch() {
         glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
     }
-    glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, batch);
-    glDrawArrays(GL_QUADS, 0, batch_vertices);
+    const BatchVertex* vertices = batch;
+    int first_face[MAX_BUCKETS];
+    if (bucket_count > 1) {
+        // Faces in bucket order, each bucket keeping the order its faces came in.
+        int next = 0;
+        for (int b = 0; b < bucket_count; ++b) {
+            first_face[b] = next;
+            next += bucket_faces[b];
+        }
+        int place[MAX_BUCKETS];
+        std::memcpy(place, first_face, sizeof place);
+        const int faces = batch_vertices / FACE_VERTICES;
+        for (int f = 0; f < faces; ++f) {
+            std::memcpy(&sorted[place[face_bucket[f]]++ * FACE_VERTICES], &batch[f * FACE_VERTICES],
+                        sizeof(BatchVertex) * FACE_VERTICES);
+        }
+        vertices = sorted;
+    } else {
+        first_face[0] = 0;
+    }
+    glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, vertices);
+    for (int b = 0; b < bucket_count; ++b) {
+        if (bucket_faces[b] == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bucket_texture[b]));
+        glDrawArrays(GL_QUADS, first_face[b] * FACE_VERTICES, bucket_faces[b] * FACE_VERTICES);
+        ++counts.draws;
+    }
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
-    if (bound != state.texture) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     // The literal path leaves the bottom face's normal and last texture coordinate current.
     glNormal3f(0.0f, -1.0f, 0.0f);
     glTexCoord2f(0.0f, 1.0f);
     counts.faces += static_cast<uint32_t>(batch_vertices / FACE_VERTICES);
-    ++counts.draws;
     batch_vertices = 0;
     state.open = false;
 }
@@ -194,7 +242,17 @@ bool collect_cube(float s) {
     if (state.open) {
         GLint texture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        if (texture != state.texture || (glIsEnabled(GL_LIGHTING) == GL_TRUE) != state.lighting) draw_batch();
+        if ((glIsEnabled(GL_LIGHTING) == GL_TRUE) != state.lighting) {
+            draw_batch();
+        } else if (texture != state.texture) {
+            const int bucket = state.hide_faces ? bucket_of(texture) : -1;
+            if (bucket < 0) {
+                draw_batch();
+            } else {
+                state.texture = texture;
+                current_bucket = bucket;
+            }
+        }
     }
     if (!state.open) capture_state();
     if (state.literal) return false;
@@ -263,6 +321,8 @@ bool collect_cube(float s) {
         const BatchState kept = state;
         draw_batch();
         state = kept;
+        bucket_count = 0;
+        current_bucket = bucket_of(state.texture);
     }
     for (const auto& face : CUBE_LAYOUT) {
         if (may_hide) {
@@ -278,6 +338,8 @@ bool collect_cube(float s) {
             if (determinant < 0.0f) area = -area;
             if (area < -1e-5f) continue;   // clearly turned away; doubtful faces are sent
         }
+        face_bucket[batch_vertices / FACE_VERTICES] = static_cast<uint8_t>(current_bucket);
+        ++bucket_faces[current_bucket];
         for (const CubeCorner& corner : face) {
             const float* e = eye[corner_index(corner.x, corner.y, corner.z)];
             const float* nn = axis_normals[corner.normal];
