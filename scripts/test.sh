@@ -5,15 +5,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# -noreset: by default the X server resets whenever its last client leaves, and a program that
+# connects during that reset is turned away; the tests start programs one after another.
+XVFB_ARGS="-screen 0 1024x768x24 -noreset"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK3_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j "$jobs"
+xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DK3_WERROR=ON -DK3_SANITIZE=ON -DK3_ASSETS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+  xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
 
 # Short fuzz runs over the kept regression inputs.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK3_FUZZ=ON \

@@ -36,22 +36,11 @@ e2e_fail() {
   exit 1
 }
 
-# Starts the program in the background with the given words. On a loaded machine the X
-# server now and then refuses a new connection; such a start is tried again.
+# Starts the program in the background with the given words. (Run the X server with -noreset:
+# otherwise it resets whenever its last client leaves and turns away a program starting then.)
 e2e_launch() {
-  for attempt in 1 2 3 4 5; do
-    ( cd "$E2E_DIR" && exec ./kolvane3000 "$@" ) >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
-    E2E_PID=$!
-    sleep 0.5
-    if ! kill -0 "$E2E_PID" 2>/dev/null && grep -q "failed to open display" "$E2E_DIR/stderr.txt"; then
-      wait "$E2E_PID" || true
-      echo "X refused the connection; starting again ($attempt)" >&2
-      sleep 1
-      continue
-    fi
-    return 0
-  done
-  e2e_fail "the X server refused every start"
+  ( cd "$E2E_DIR" && exec ./kolvane3000 "$@" ) >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
+  E2E_PID=$!
 }
 
 # Starts the program with the given words; waits for its window.

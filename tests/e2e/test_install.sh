@@ -19,14 +19,9 @@ grep -q "Categories=Game;BlocksGame;" "$prefix/share/applications/kolvane3000.de
 mkdir -p "$E2E_DIR/elsewhere" "$E2E_DIR/xdg"
 lib_dir=$(dirname "$(readlink -f "$prefix/bin/kolvane3000")")
 mkdir "$lib_dir/Kolvane3000.cfg" "$lib_dir/Kolvane3000.hi"
-for attempt in 1 2 3; do   # a loaded X server now and then refuses a new connection
-  ( cd "$E2E_DIR/elsewhere" && XDG_DATA_HOME="$E2E_DIR/xdg" exec "$prefix/bin/kolvane3000" windowed ) \
-    >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
-  E2E_PID=$!
-  sleep 0.5
-  kill -0 "$E2E_PID" 2>/dev/null || ! grep -q "failed to open display" "$E2E_DIR/stderr.txt" || continue
-  break
-done
+( cd "$E2E_DIR/elsewhere" && XDG_DATA_HOME="$E2E_DIR/xdg" exec "$prefix/bin/kolvane3000" windowed ) \
+  >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
+E2E_PID=$!
 for _ in $(seq 1 100); do
   E2E_WID=$(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1 || true)
   [ -n "$E2E_WID" ] && break
