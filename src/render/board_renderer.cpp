@@ -109,9 +109,11 @@ void draw_quadro_flash() {
     const float g = 0.025f * std::sin(e * RENDER_PI / 1000.0f);
     glColor3f(g, g, g);
     const float row = static_cast<float>(lowest);
-    // A grey of zero or below adds nothing anywhere: the twenty layers are left out.
+    // A grey of zero or below adds nothing anywhere: on the fast path the twenty layers are
+    // left out then.
+    const int layers = (g > 0.0f || cube_path() == CUBE_PATH_LITERAL) ? 20 : 0;
     glBegin(GL_QUADS);
-    for (int i = 0; i < 20 && g > 0.0f; ++i) {
+    for (int i = 0; i < layers; ++i) {
         const float phase = e * 2.0f * RENDER_PI / 1000.0f + static_cast<float>(i * i) * RENDER_PI / 200.0f;
         const float d = 0.001f * static_cast<float>(i) - 0.0001f * e;
         const float wobble = 0.02f * std::sin(phase);

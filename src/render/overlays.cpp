@@ -56,9 +56,9 @@ void draw_flip_flash() {
     const float no_ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, no_ambient);
     glColor4f(1.0f, 1.0f, 1.0f, a);
-    // At rest (upright or upside down) the flash is fully transparent: adding nothing over the
-    // whole screen is skipped, and only the quad, not the state it sets, is left out.
-    if (a > 0.0f) {
+    // At rest (upright or upside down) the flash is fully transparent: on the fast path adding
+    // nothing over the whole screen is skipped (only the quad, not the state it sets).
+    if (a > 0.0f || cube_path() == CUBE_PATH_LITERAL) {
         glBegin(GL_QUADS);
         glNormal3f(0.0f, 0.0f, 1.0f);
         glVertex3f(1.0f, 1.0f, 1.0f);

@@ -18,6 +18,7 @@
 #include "gfx/text.h"
 #include "render/board_renderer.h"
 #include "render/hud.h"
+#include "render/overlays.h"
 #include "render/render_local.h"
 #include "render_fixture.h"
 
@@ -163,6 +164,27 @@ TEST_F(CubeFastPathTest, TheTurningBoardAndAnEndOfLevelNinthLookTheSame) {
     quadro_timer = 1200;
     all_clear_timer = 3000;
     expect_same_picture(29, 51234u, "hud_effects");
+}
+
+// The flip flash adds nothing at rest; the fast path leaves its quad out then.
+TEST_F(CubeFastPathTest, TheFlipFlashLooksTheSameAtRestAndMidTurn) {
+    for (int32_t flip : {FLIP_TURNED, -500, 0}) {
+        board_flip = flip;
+        Frame frames[2];
+        for (CubePath path : {CUBE_PATH_LITERAL, CUBE_PATH_BATCHED}) {
+            set_cube_path(path);
+            begin_frame();
+            glClearColor(0.3f, 0.4f, 0.5f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            draw_flip_flash();
+            frames[path] = read_frame();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "flip " << flip;
+        const Rgb centre = frames[1].at(0.5, 0.5);
+        if (flip == -500) EXPECT_GT(centre.b, 140) << "mid-turn the flash adds blue";
+        else EXPECT_LE(centre.b, 128) << "at rest nothing is added";
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 TEST_F(CubeFastPathTest, TextOnItsOwnLooksTheSame) {
