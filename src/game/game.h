@@ -19,6 +19,9 @@ void new_game();
 void game_keyboard(unsigned char key, int x, int y);
 void game_special(int key, int x, int y);
 void game_joystick(unsigned int buttons, int x, int y, int z);   // axes -1000..1000
+// Key releases of the same screens: a held Escape repeats as a release and a press in the same
+// instant, and that press must not toggle the pause (install with glutKeyboardUpFunc).
+void game_keyboard_up(unsigned char key, int x, int y);
 
 // The pause menu's " Quit": stops the game music and goes to the score table.
 void quit_to_scores();

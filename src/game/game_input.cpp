@@ -41,7 +41,23 @@ static void select_pause_item(int32_t item) {
     pause_selection = item;
 }
 
+// When the last Escape release was seen, if one was: the system's key repeat sends a release
+// and a press together, so a press within a millisecond of a release is the key still held.
+static bool escape_release_seen = false;
+static uint32_t escape_released_at = 0;
+
+static bool escape_repeated() {
+    return escape_release_seen && elapsed_time_source() - escape_released_at <= 1u;
+}
+
+void game_keyboard_up(unsigned char key, int, int) {
+    if (key != KEY_ESCAPE) return;
+    escape_release_seen = true;
+    escape_released_at = elapsed_time_source();
+}
+
 void game_keyboard(unsigned char key, int, int) {
+    if (key == KEY_ESCAPE && escape_repeated()) return;   // held, not pressed again
     if (screen_state == SCREEN_PLAYING) {
         if (end_fade.load() == 0 && key == KEY_ESCAPE) {
             cue_lowpass(true);

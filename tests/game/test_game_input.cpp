@@ -244,3 +244,38 @@ TEST_F(GameInput, OverlappingMufflersEndTogether) {
     EXPECT_EQ(play_mode, MODE_BALL);
     EXPECT_EQ(last_filter_request(heard_values(CUE_LOWPASS)), 1);
 }
+
+static uint32_t fake_clock_ms = 0;
+static uint32_t read_fake_clock() { return fake_clock_ms; }
+
+// A held Escape comes back from the system as release-and-press pairs in the same instant;
+// those repeats neither resume nor pause again, while separate presses still toggle.
+TEST_F(GameInput, HeldEscapeDoesNotFlickerThePause) {
+    uint32_t (*const saved_source)() = elapsed_time_source;
+    elapsed_time_source = read_fake_clock;
+    fake_clock_ms = 5000;
+    game_keyboard(27, 0, 0);
+    ASSERT_EQ(screen_state, SCREEN_PAUSED);
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        fake_clock_ms += repeat == 0 ? 600 : 33;
+        game_keyboard_up(27, 0, 0);
+        game_keyboard(27, 0, 0);
+        EXPECT_EQ(screen_state, SCREEN_PAUSED);
+    }
+    fake_clock_ms += 40;
+    game_keyboard_up(27, 0, 0);   // let go, then a press of its own resumes
+    fake_clock_ms += 150;
+    game_keyboard(27, 0, 0);
+    EXPECT_EQ(screen_state, SCREEN_PLAYING);
+    fake_clock_ms += 700;
+    game_keyboard_up(27, 0, 0);
+    game_keyboard(27, 0, 0);      // a repeat while playing does not pause again
+    EXPECT_EQ(screen_state, SCREEN_PLAYING);
+
+    // Other keys' releases mean nothing; with no release seen at all presses toggle as ever.
+    game_keyboard_up('a', 0, 0);
+    fake_clock_ms += 300;
+    game_keyboard(27, 0, 0);
+    EXPECT_EQ(screen_state, SCREEN_PAUSED);
+    elapsed_time_source = saved_source;
+}
