@@ -3,6 +3,7 @@
 #include "gfx/meshes.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,6 +103,15 @@ int bucket_faces[MAX_BUCKETS];
 int bucket_count = 0;
 int current_bucket = 0;
 uint8_t face_bucket[BATCH_FACES];
+
+// The cubes of the pending batch: where their faces start, how many there are and how near the
+// cube's centre lies (eye z, larger is nearer). Opaque batches go out nearest first, so that
+// hidden fragments fail the depth test before they are textured.
+int cube_first_face[BATCH_CUBES];
+uint8_t cube_face_count[BATCH_CUBES];
+float cube_nearness[BATCH_CUBES];
+uint16_t cube_order[BATCH_CUBES];
+int batch_cubes = 0;
 BatchVertex sorted[BATCH_CUBES * CUBE_FACES * FACE_VERTICES];   // the faces bucket by bucket
 
 // The bucket of a texture, a new one if there is room; -1 when there is none.
@@ -199,7 +209,31 @@ void draw_batch() {
     }
     const BatchVertex* vertices = batch;
     int first_face[MAX_BUCKETS];
-    if (bucket_count > 1) {
+    if (state.hide_faces && batch_cubes > 1) {
+        // Bucket by bucket, nearest cube first; with the depth test on and nothing blended only
+        // fragments at exactly the same depth could tell the order.
+        for (int c = 0; c < batch_cubes; ++c) cube_order[c] = static_cast<uint16_t>(c);
+        std::sort(cube_order, cube_order + batch_cubes, [](uint16_t a, uint16_t b) {
+            const int bucket_a = face_bucket[cube_first_face[a]];
+            const int bucket_b = face_bucket[cube_first_face[b]];
+            if (bucket_a != bucket_b) return bucket_a < bucket_b;
+            if (cube_nearness[a] != cube_nearness[b]) return cube_nearness[a] > cube_nearness[b];
+            return a < b;
+        });
+        int next = 0;
+        for (int b = 0; b < bucket_count; ++b) {
+            first_face[b] = next;
+            next += bucket_faces[b];
+        }
+        int face = 0;
+        for (int k = 0; k < batch_cubes; ++k) {
+            const int c = cube_order[k];
+            std::memcpy(&sorted[face * FACE_VERTICES], &batch[cube_first_face[c] * FACE_VERTICES],
+                        sizeof(BatchVertex) * FACE_VERTICES * cube_face_count[c]);
+            face += cube_face_count[c];
+        }
+        vertices = sorted;
+    } else if (bucket_count > 1) {
         // Faces in bucket order, each bucket keeping the order its faces came in.
         int next = 0;
         for (int b = 0; b < bucket_count; ++b) {
@@ -233,6 +267,7 @@ void draw_batch() {
     glTexCoord2f(0.0f, 1.0f);
     counts.faces += static_cast<uint32_t>(batch_vertices / FACE_VERTICES);
     batch_vertices = 0;
+    batch_cubes = 0;
     state.open = false;
 }
 
@@ -317,13 +352,15 @@ bool collect_cube(float s) {
     // Faces may be left out only when the whole cube lies behind the near plane and the matrix
     // keeps or mirrors its shape (not when it flattens it).
     const bool may_hide = state.hide_faces && !before_near && determinant != 0.0f;
-    if (batch_vertices + CUBE_FACES * FACE_VERTICES > BATCH_CUBES * CUBE_FACES * FACE_VERTICES) {
+    if (batch_vertices + CUBE_FACES * FACE_VERTICES > BATCH_CUBES * CUBE_FACES * FACE_VERTICES ||
+        batch_cubes == BATCH_CUBES) {
         const BatchState kept = state;
         draw_batch();
         state = kept;
         bucket_count = 0;
         current_bucket = bucket_of(state.texture);
     }
+    const int first_face = batch_vertices / FACE_VERTICES;
     for (const auto& face : CUBE_LAYOUT) {
         if (may_hide) {
             // Twice the signed area of the face in normalised device coordinates; outward faces
@@ -346,6 +383,13 @@ bool collect_cube(float s) {
             batch[batch_vertices++] = {corner.s, corner.t, colour[0], colour[1], colour[2], colour[3],
                                        nn[0], nn[1], nn[2], e[0], e[1], e[2]};
         }
+    }
+    const int faces = batch_vertices / FACE_VERTICES - first_face;
+    if (faces > 0) {
+        cube_first_face[batch_cubes] = first_face;
+        cube_face_count[batch_cubes] = static_cast<uint8_t>(faces);
+        cube_nearness[batch_cubes] = m[14];
+        ++batch_cubes;
     }
     return true;
 }
