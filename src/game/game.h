@@ -22,6 +22,10 @@ void game_joystick(unsigned int buttons, int x, int y, int z);   // axes -1000..
 // Key releases of the same screens: a held Escape repeats as a release and a press in the same
 // instant, and that press must not toggle the pause (install with glutKeyboardUpFunc).
 void game_keyboard_up(unsigned char key, int x, int y);
+// The window's visibility (GLUT's window-status values): a hidden or wholly covered window
+// pauses a running game, which would otherwise play on unseen (install with
+// glutWindowStatusFunc).
+void game_window_status(int status);
 
 // The pause menu's " Quit": stops the game music and goes to the score table.
 void quit_to_scores();

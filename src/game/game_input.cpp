@@ -78,6 +78,15 @@ void game_keyboard(unsigned char key, int, int) {
     }
 }
 
+void game_window_status(int status) {
+    constexpr int HIDDEN = 0;          // GLUT_HIDDEN: made an icon or unmapped
+    constexpr int FULLY_COVERED = 3;   // GLUT_FULLY_COVERED
+    if (status != HIDDEN && status != FULLY_COVERED) return;
+    if (screen_state != SCREEN_PLAYING || end_fade.load() != 0) return;
+    cue_lowpass(true);   // as Escape pauses
+    screen_state = SCREEN_PAUSED;
+}
+
 void game_special(int key, int, int) {
     if (screen_state == SCREEN_PLAYING) {
         for (int32_t i = 0; i < ACTION_COUNT; ++i) {

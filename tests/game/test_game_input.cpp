@@ -279,3 +279,27 @@ TEST_F(GameInput, HeldEscapeDoesNotFlickerThePause) {
     EXPECT_EQ(screen_state, SCREEN_PAUSED);
     elapsed_time_source = saved_source;
 }
+
+// A game whose window is hidden (made an icon, or wholly covered) pauses as Escape would, so
+// it does not play on by itself; the player resumes from the pause menu.
+TEST_F(GameInput, AHiddenWindowPausesTheGame) {
+    struct Case { int32_t screen; int32_t fade; int status; int32_t expect; bool filter_on; };
+    const Case cases[] = {
+        {SCREEN_PLAYING, 0, 0, SCREEN_PAUSED, true},      // hidden
+        {SCREEN_PLAYING, 0, 3, SCREEN_PAUSED, true},      // fully covered
+        {SCREEN_PLAYING, 0, 1, SCREEN_PLAYING, false},    // shown again: nothing changes
+        {SCREEN_PLAYING, 0, 2, SCREEN_PLAYING, false},    // partly covered: still playable
+        {SCREEN_PLAYING, 400, 0, SCREEN_PLAYING, false},  // the end fade runs on
+        {SCREEN_PAUSED, 0, 0, SCREEN_PAUSED, false},
+        {SCREEN_MENU, 0, 0, SCREEN_MENU, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << " " << c.fade << " " << c.status);
+        SetUp();
+        screen_state = c.screen;
+        end_fade.store(c.fade);
+        game_window_status(c.status);
+        EXPECT_EQ(screen_state, c.expect);
+        EXPECT_EQ(heard_cue(CUE_LOWPASS, 1), c.filter_on);
+    }
+}
