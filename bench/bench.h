@@ -1,4 +1,4 @@
-// bench/bench.h: what the parts of the benchmark program share: the clock, medians, the
+// bench/bench.h: what the pieces of the benchmark program share: the clock, medians, the
 // options of the run and the heap counter.
 #pragma once
 #include <chrono>
@@ -37,7 +37,7 @@ double median_of(std::vector<double> values);
 // The loads first; everything after HEAP_SAMPLE_SET counts as "other" and only says where.
 enum HeapCategory : int32_t {
     HEAP_OTHER = 0, HEAP_LEVEL_PICTURE, HEAP_SAMPLE_SET,
-    HEAP_GAME_START, HEAP_MIXER, HEAP_SOUND_REQUEST,
+    HEAP_GAME_START, HEAP_MIXER, HEAP_SOUND_REQUEST, HEAP_BUFFER_SWAP,
     HEAP_STAGE_0,   // then a category per picture stage
     HEAP_CATEGORY_COUNT = HEAP_STAGE_0 + 6
 };
@@ -53,7 +53,7 @@ HeapCategory heap_category();
 HeapCounts heap_counts();
 void heap_reset_counts();
 
-// ---- the parts, in the order the run prints them -------------------------------------------
+// ---- the sections, in the order the run prints them ----------------------------------------
 void bench_game_steps(const BenchOptions& options);
 void bench_mixer(const BenchOptions& options);
 // Creates the window and loads everything the pictures need; returns false when it cannot.

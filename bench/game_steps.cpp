@@ -65,6 +65,7 @@ void reset_trial(uint32_t seed) {
     board_flip = 0;
     end_fade.store(0);
     level_freeze = 0;
+    lines_to_go = 1000;   // no level change (and its file loads) inside a timed step
     spawn_timer = 0;
     slide_offset = 0;
     turn_offset = 0;
@@ -234,7 +235,12 @@ void no_joystick_poll() {}
 
 // 2000 ms of screen time to make up in one display call, as after a stall; the game has been
 // played for a while first so the board is not empty.
-double catch_up(uint32_t seed, bool& ok) {
+struct CatchUp {
+    double wall_ms;
+    double cpu_ms;   // the thread's CPU time: what preemption on a loaded machine does not touch
+};
+
+CatchUp catch_up(uint32_t seed, bool& ok) {
     if (screen_state != SCREEN_PLAYING) fresh_game(seed);
     for (int s = 0; s < 3000 && screen_state == SCREEN_PLAYING; ++s) {
         ++screen_time;
@@ -248,12 +254,14 @@ double catch_up(uint32_t seed, bool& ok) {
     force_joystick_poll = no_joystick_poll;
     prev_screen_time = screen_time;
     screen_time += 2000;
+    const double cpu_a = thread_cpu_seconds();
     const double a = now_seconds();
     const bool stayed = run_game_steps();
     const double b = now_seconds();
+    const double cpu_b = thread_cpu_seconds();
     force_joystick_poll = saved_poll;
     ok = ok && stayed;
-    return (b - a) * 1e3;
+    return {(b - a) * 1e3, (cpu_b - cpu_a) * 1e3};
 }
 
 template <typename Step>
@@ -308,15 +316,23 @@ void bench_game_steps(const BenchOptions& options) {
     std::printf("  four lines with specials    %9.2f us%s\n", lines / 1e3, lines_ok ? "" : "   (SET-UP FAILED)");
     std::printf("  drill of a 135-cell area    %9.2f us%s\n", drill / 1e3, drill_ok ? "" : "   (SET-UP FAILED)");
 
-    std::vector<double> catch_runs;
+    std::vector<double> catch_runs, catch_cpu_runs;
     for (int run = 0; run < BENCH_RUNS; ++run) {
         fresh_game(77u + static_cast<uint32_t>(run));
         player_reset(77u + static_cast<uint32_t>(run));
-        std::vector<double> trials;
-        for (int t = 0; t < 7; ++t) trials.push_back(catch_up(static_cast<uint32_t>(77 + run * 7 + t), catch_ok));
-        catch_runs.push_back(median_of(trials));
+        std::vector<double> walls, cpus;
+        for (int t = 0; t < 7; ++t) {
+            const CatchUp c = catch_up(static_cast<uint32_t>(77 + run * 7 + t), catch_ok);
+            walls.push_back(c.wall_ms);
+            cpus.push_back(c.cpu_ms);
+        }
+        catch_runs.push_back(median_of(walls));
+        catch_cpu_runs.push_back(median_of(cpus));
     }
     const double catch_ms = median_of(catch_runs);
-    std::printf("  2000-step catch-up          %9.3f ms   (target < 2 ms)   %s%s\n", catch_ms,
+    const double catch_cpu_ms = median_of(catch_cpu_runs);
+    std::printf("  2000-step catch-up, wall    %9.3f ms   (target < 2 ms)   %s%s\n", catch_ms,
                 catch_ms < 2.0 ? "met" : "OVER", catch_ok ? "" : "   (LEFT THE GAME SCREEN)");
+    std::printf("  2000-step catch-up, CPU     %9.3f ms   (target < 2 ms)   %s\n", catch_cpu_ms,
+                catch_cpu_ms < 2.0 ? "met" : "OVER");
 }

@@ -2,6 +2,8 @@
 // stand in front of the C library's, so operator new, the C library and every other library
 // loaded into the process are counted alike. free is left to the C library: it takes back what
 // its own entry points gave.
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -54,6 +56,17 @@ bool heap_counter_available() { return true; }
 #else
 bool heap_counter_available() { return false; }
 #endif
+
+// The buffer swap, counted apart: what the window system allocates per picture is not the
+// game's. The program's own glutSwapBuffers stands in front of freeglut's and calls it.
+extern "C" void glutSwapBuffers() {
+    using Swap = void (*)();
+    static Swap real_swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
+    const HeapCategory before = current_category;
+    current_category = HEAP_BUFFER_SWAP;
+    if (real_swap) real_swap();
+    current_category = before;
+}
 
 void heap_count_on_this_thread(bool on) { counting = on; }
 void heap_set_category(HeapCategory category) { current_category = category; }

@@ -273,7 +273,7 @@ void bench_scripted_game(const BenchOptions& options) {
                 games, level_changes, highest_level, seen_mode[0] ? "yes" : "no", seen_mode[1] ? "yes" : "no",
                 seen_mode[2] ? "yes" : "no", seconds);
     auto row = [](const char* name, uint64_t calls, uint64_t bytes) {
-        std::printf("  %-44s %10llu allocations %14llu bytes\n", name, static_cast<unsigned long long>(calls),
+        std::printf("  %-48s %10llu allocations %14llu bytes\n", name, static_cast<unsigned long long>(calls),
                     static_cast<unsigned long long>(bytes));
     };
     char name[96];
@@ -285,9 +285,11 @@ void bench_scripted_game(const BenchOptions& options) {
     row("  of which: new games", c.calls[HEAP_GAME_START], c.bytes[HEAP_GAME_START]);
     row("            mixing", c.calls[HEAP_MIXER], c.bytes[HEAP_MIXER]);
     for (int k = 0; k < 6; ++k) {
-        std::snprintf(name, sizeof name, "            display calls drawing stage %d", k);
+        std::snprintf(name, sizeof name, "            display calls drawing stage %d%s", k,
+                      k == 5 ? " (but the swap)" : "");
         row(name, c.calls[HEAP_STAGE_0 + k], c.bytes[HEAP_STAGE_0 + k]);
     }
+    row("            buffer swaps (window system)", c.calls[HEAP_BUFFER_SWAP], c.bytes[HEAP_BUFFER_SWAP]);
     row("            elsewhere", c.calls[HEAP_OTHER], c.bytes[HEAP_OTHER]);
     std::printf("  %llu complete pictures drawn: %.0f allocations a picture outside the loads\n",
                 static_cast<unsigned long long>(display_calls / 6),

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The parts of the DAMAGE client library we use, loaded at run time.
+// What we use of the DAMAGE client library, loaded at run time.
 using DamageQuery = Bool (*)(Display*, int*, int*);
 using DamageCreate = XID (*)(Display*, Drawable, int);
 using DamageSubtract = void (*)(Display*, XID, XID, XID);
