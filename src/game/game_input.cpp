@@ -41,23 +41,25 @@ static void select_pause_item(int32_t item) {
     pause_selection = item;
 }
 
-// When the last Escape release was seen, if one was: the system's key repeat sends a release
-// and a press together, so a press within a millisecond of a release is the key still held.
-static bool escape_release_seen = false;
-static uint32_t escape_released_at = 0;
+// The latest key release, if one was seen: the system's key repeat sends a release and a press
+// of the same key together, so such a press within a millisecond is the key still held.
+static bool release_seen = false;
+static unsigned char released_key = 0;
+static uint32_t released_at = 0;
 
-static bool escape_repeated() {
-    return escape_release_seen && elapsed_time_source() - escape_released_at <= 1u;
+static bool key_repeated(unsigned char key) {
+    return release_seen && key == released_key && elapsed_time_source() - released_at <= 1u;
 }
 
 void game_keyboard_up(unsigned char key, int, int) {
-    if (key != KEY_ESCAPE) return;
-    escape_release_seen = true;
-    escape_released_at = elapsed_time_source();
+    release_seen = true;
+    released_key = key;
+    released_at = elapsed_time_source();
 }
 
 void game_keyboard(unsigned char key, int, int) {
-    if (key == KEY_ESCAPE && escape_repeated()) return;   // held, not pressed again
+    const bool repeated = key_repeated(key);
+    if (key == KEY_ESCAPE && repeated) return;   // held, not pressed again
     if (screen_state == SCREEN_PLAYING) {
         if (end_fade.load() == 0 && key == KEY_ESCAPE) {
             cue_lowpass(true);
@@ -68,6 +70,8 @@ void game_keyboard(unsigned char key, int, int) {
             if (is_character_binding(b) && binding_code(b) == key) action_flags[i] = 1;
         }
     } else if (screen_state == SCREEN_PAUSED) {
+        // A key still held from play confirms nothing: only a fresh press chooses.
+        if (repeated) return;
         // Every ordinary key confirms the highlighted item; Escape always resumes.
         if (key == KEY_ESCAPE || pause_selection == 0) {
             resume_game();

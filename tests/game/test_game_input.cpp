@@ -303,3 +303,31 @@ TEST_F(GameInput, AHiddenWindowPausesTheGame) {
         EXPECT_EQ(heard_cue(CUE_LOWPASS, 1), c.filter_on);
     }
 }
+
+// A game key held down when the game is paused keeps repeating; those repeats must not pick
+// " Quit" (or "Resume") in the pause menu. A fresh press of the same key still does.
+TEST_F(GameInput, AKeyHeldFromPlayChoosesNothingInThePauseMenu) {
+    uint32_t (*const saved_source)() = elapsed_time_source;
+    elapsed_time_source = read_fake_clock;
+    fake_clock_ms = 20000;
+    screen_state = SCREEN_PAUSED;
+    pause_selection = 1;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        fake_clock_ms += 33;
+        game_keyboard_up('a', 0, 0);
+        game_keyboard('a', 0, 0);
+        EXPECT_EQ(screen_state, SCREEN_PAUSED);
+    }
+    EXPECT_FALSE(heard_cue(CUE_SAMPLE, SAMPLE_GLTCH01));
+    fake_clock_ms += 200;
+    game_keyboard('a', 0, 0);
+    EXPECT_EQ(screen_state, SCREEN_SCORES);
+
+    // While playing, a held game key goes on repeating its action as the system delivers it.
+    SetUp();
+    fake_clock_ms += 1000;
+    game_keyboard_up('a', 0, 0);
+    game_keyboard('a', 0, 0);
+    EXPECT_EQ(action_flags[ACTION_ROTATE_R], 1);
+    elapsed_time_source = saved_source;
+}
