@@ -283,9 +283,36 @@ void ticker_window(const char* comment, int32_t ticker_length, uint32_t ms, char
     window[count] = '\0';
 }
 
+namespace {
+
+// The level picture is stretched over the whole window before the scene is drawn. While the
+// window is larger than the picture on both axes every fragment of it is magnified, and the
+// magnification filter alone decides its colour: plain linear minification then gives the same
+// picture and spares the renderer weighing mipmap levels per pixel. The filter is chosen here
+// for the frames that follow; the literal path keeps the picture's own mipmapped filter.
+void choose_level_picture_filter() {
+    if (level_image.texture < 0 || level_image.width == 0 || level_image.height == 0) return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // A margin keeps the level of detail clearly below zero despite the renderer's rounding.
+    const bool magnified = static_cast<double>(level_image.width) < 0.9 * viewport[2] &&
+                           static_cast<double>(level_image.height) < 0.9 * viewport[3];
+    const GLint wanted = magnified && cube_path() == CUBE_PATH_BATCHED ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
+    GLint current = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &current);
+    if (current != wanted) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+}  // namespace
+
 void draw_scene() {
     const double t = screen_time_f;
     const uint32_t ms = screen_time;
+    choose_level_picture_filter();
 
     // A tilted, enlarged frame, used only by the wire grid.
     glDisable(GL_TEXTURE_2D);
