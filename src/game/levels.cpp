@@ -142,7 +142,12 @@ bool level_progress(int32_t lines) {
     }
     lines_to_go = static_cast<int32_t>(std::sqrt(5.0 * level));
     const int32_t track = track_request(level);
-    if (track != 0) cue_track(track);
+    if (track != 0) {
+        cue_track(track);
+        // The new sample set replaced the hum of a full bar that waits to be fired: its own
+        // hum goes on (unless the music choice kept the old set, whose hum still plays).
+        if (power_bar >= POWER_FULL && !channel_playing(powerbar_channel)) start_powerbar_loop();
+    }
     if (power_bar >= 17 && power_bar <= 19) {
         bar_full_hint = 5000;
         start_powerbar_loop();

@@ -191,3 +191,30 @@ TEST_F(Levels, LineClearedAtGameOverScoresWithoutALevelChange) {
     EXPECT_EQ(lines_to_go, 1);
     EXPECT_EQ(all_points(), 50u + 1000u);
 }
+
+// A new track brings a new sample set, which silences the hum of a full bar still waiting to
+// be fired; the new set's hum takes over. Without a track change, or with the bar not full,
+// nothing more is played.
+TEST_F(Levels, AFullBarKeepsHummingThroughATrackChange) {
+    struct Case { uint32_t from_level; int32_t bar; bool hum; };
+    const Case cases[] = {{2, 20, true}, {1, 20, false}, {2, 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from_level << " " << c.bar);
+        SetUp();
+        level = c.from_level;
+        power_bar = c.bar;
+        level_progress(lines_to_go);
+        ASSERT_EQ(level, c.from_level + 1);
+        EXPECT_EQ(heard_cue(CUE_SAMPLE, SAMPLE_POWERBAR), c.hum);
+        EXPECT_EQ(heard_cue(CUE_LOOP_MODE, 4), c.hum);
+        EXPECT_EQ(bar_full_hint, 0);   // the bar was full already: no new hint
+        if (c.hum) {
+            size_t track_at = heard.size(), hum_at = heard.size();
+            for (size_t i = 0; i < heard.size(); ++i) {
+                if (heard[i].kind == CUE_TRACK) track_at = i;
+                if (heard[i].kind == CUE_SAMPLE && heard[i].value == SAMPLE_POWERBAR) hum_at = i;
+            }
+            EXPECT_LT(track_at, hum_at);
+        }
+    }
+}
