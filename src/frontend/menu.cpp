@@ -319,11 +319,7 @@ void menu_key(unsigned char key) {
         }
         break;
     case MENU_KEY_CONFIG: go_to(MENU_KEYS, SAMPLE_GLTCH01); break;
-    case MENU_OPTIONS + 5:
-        go_to(MENU_MAIN, SAMPLE_GLTCH02);
-        // Written now as well as at exit: a program ended from outside keeps the changes.
-        save_settings();
-        break;
+    case MENU_OPTIONS + 5: go_to(MENU_MAIN, SAMPLE_GLTCH02); break;
     case MENU_KEYS_BACK: go_to(MENU_OPTIONS, SAMPLE_GLTCH02); break;
     case MENU_LEVELS: choose_length(40); break;
     case MENU_LEVELS + 1: choose_length(60); break;

@@ -299,24 +299,3 @@ TEST_F(MenuLogic, ApplyingAMissingModeExits) {
 }
 
 }  // namespace
-
-namespace {
-
-// Option changes reach the settings file as the player leaves the options page, so a program
-// ended from outside (a logout, a crash) keeps them; the file is written again at exit too.
-TEST_F(MenuLogic, LeavingTheOptionsWritesTheSettings) {
-    settings.music_volume = 17;
-    settings.key_binding[ACTION_SPECIAL] = 0x80000000u | 'k';
-    menu_item = 9;
-    menu_keyboard('\r', 0, 0);
-    EXPECT_EQ(menu_item, 0);
-    std::FILE* file = std::fopen(SETTINGS_FILE_NAME, "rb");
-    ASSERT_NE(file, nullptr);
-    Settings stored{};
-    EXPECT_EQ(std::fread(&stored, 1, sizeof stored, file), sizeof stored);
-    std::fclose(file);
-    EXPECT_EQ(stored.music_volume, 17u);
-    EXPECT_EQ(stored.key_binding[ACTION_SPECIAL], 0x80000000u | 'k');
-}
-
-}  // namespace
