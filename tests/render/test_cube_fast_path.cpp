@@ -19,6 +19,7 @@
 #include "render/board_renderer.h"
 #include "render/hud.h"
 #include "render/overlays.h"
+#include "render/screen_effects.h"
 #include "render/render_local.h"
 #include "render_fixture.h"
 
@@ -185,6 +186,29 @@ TEST_F(CubeFastPathTest, TheFlipFlashLooksTheSameAtRestAndMidTurn) {
         else EXPECT_LE(centre.b, 128) << "at rest nothing is added";
     }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// The pause panel's big words are stippled, depth-tested cubes: hidden faces may go there too.
+TEST_F(CubeFastPathTest, ThePausePanelLooksTheSame) {
+    screen_state = SCREEN_PAUSED;
+    static uint8_t cloud[sizeof cloud_pixels];   // the interference changes the cloud in place
+    std::memcpy(cloud, cloud_pixels, sizeof cloud);
+    Frame frames[2];
+    for (CubePath path : {CUBE_PATH_LITERAL, CUBE_PATH_BATCHED}) {
+        frames[path] = draw_picture(path, 12, 23456u);
+        begin_stage();
+        std::memcpy(cloud_pixels, cloud, sizeof cloud);
+        random_state = 99;
+        draw_interference();   // sets the stipple the panel's words use
+        begin_stage();
+        draw_pause_overlay();
+        frames[path] = read_frame();
+    }
+    screen_state = SCREEN_PLAYING;
+    const Difference d = compare(frames[0], frames[1]);
+    EXPECT_GT(distinct_colours(frames[0]), 20);
+    EXPECT_LE(d.over_two * 1000, WIDTH * HEIGHT) << d.over_two << " pixels off by more than 2";
+    EXPECT_LE(d.changed * 1000, WIDTH * HEIGHT) << d.changed << " pixels changed";
 }
 
 TEST_F(CubeFastPathTest, TextOnItsOwnLooksTheSame) {
