@@ -3,6 +3,9 @@
 
 #include <GL/freeglut.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
 #include "frontend/settings.h"
@@ -23,23 +26,29 @@ void install_callbacks(int32_t state) {
     case SCREEN_PAUSED:
         glutDisplayFunc(game_display);
         glutKeyboardFunc(game_keyboard);
+        // Releases tell a held key's repeats from fresh presses (a held Escape must not
+        // flicker the pause, a key held from play must not choose in the pause menu).
+        glutKeyboardUpFunc(game_keyboard_up);
         glutSpecialFunc(game_special);
         glutJoystickFunc(game_joystick, NO_AUTOMATIC_POLL);
         break;
     case SCREEN_SCORES:
         glutDisplayFunc(scores_display);
+        glutKeyboardUpFunc(nullptr);
         glutKeyboardFunc(scores_keyboard);
         glutSpecialFunc(scores_special);
         glutJoystickFunc(scores_joystick, NO_AUTOMATIC_POLL);
         break;
     case SCREEN_MENU:
         glutDisplayFunc(menu_display);
+        glutKeyboardUpFunc(nullptr);
         glutKeyboardFunc(menu_keyboard);
         glutSpecialFunc(menu_special);
         glutJoystickFunc(menu_joystick, NO_AUTOMATIC_POLL);
         break;
     default:
         glutDisplayFunc(intro_display);
+        glutKeyboardUpFunc(nullptr);
         glutKeyboardFunc(intro_keys);
         glutSpecialFunc(intro_special_keys);
         glutJoystickFunc(intro_joystick, NO_AUTOMATIC_POLL);
@@ -47,7 +56,14 @@ void install_callbacks(int32_t state) {
     }
 }
 
-void on_idle() { glutPostRedisplay(); }
+volatile std::sig_atomic_t quit_requested = 0;
+
+void on_idle() {
+    // A request to end (SIGTERM, SIGINT, SIGHUP) leaves through exit() here, on the main
+    // thread, so the exit handlers save the settings as at any other end.
+    if (quit_requested) std::exit(0);
+    glutPostRedisplay();
+}
 
 void on_reshape(int width, int height) {
     if (width < 2) width = 2;

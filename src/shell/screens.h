@@ -5,6 +5,9 @@
 // Installs display, keyboard, special-key and joystick callbacks of the screen (the joystick
 // with a poll interval of -1: the display callbacks force every poll).
 void install_callbacks(int32_t state);
+#include <csignal>
+// Set by the signal handlers; on_idle ends the program through exit() when it is set.
+extern volatile std::sig_atomic_t quit_requested;
 void on_idle();
 void on_reshape(int width, int height);
 uint32_t glut_elapsed_time();

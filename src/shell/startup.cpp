@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,8 @@ bool answer_info_words(int argc, char** argv) {
     return false;
 }
 
+void request_quit(int) { quit_requested = 1; }
+
 }  // namespace
 
 void apply_startup_flags(int month, int day, const char* command_line) {
@@ -108,11 +111,16 @@ int run_program(int argc, char** argv) {
     install_callbacks(screen_state);
     glutReshapeFunc(on_reshape);
     glutIdleFunc(on_idle);
+    glutWindowStatusFunc(game_window_status);   // a hidden window pauses a running game
 
     // They run in reverse: settings first, then the display mode, then audio.
     std::atexit(stop_audio);
     std::atexit(restore_display_mode);
     std::atexit(save_settings);
+    // Ended from outside (a logout, a kill), the game still leaves through exit() and saves.
+    std::signal(SIGTERM, request_quit);
+    std::signal(SIGINT, request_quit);
+    std::signal(SIGHUP, request_quit);
     glutMainLoop();
     return 0;
 }

@@ -18,4 +18,16 @@ e2e_wait_exit || e2e_fail "exit status $?"
 settings=$("$E2E_READ_SCORES" "$E2E_DIR" | grep '^settings')
 echo "$settings"
 echo "$settings" | grep -q "fullscreen 0 music 187 sfx 252" || e2e_fail "settings not saved: $settings"
+
+# Ended from outside (SIGTERM, as at a logout), the game still saves its settings.
+e2e_start windowed
+e2e_skip_intro
+e2e_keys 0.3 Down Return                  # " Options"
+e2e_keys 0.2 Down Down                    # "  Music Vol."
+e2e_keys 0.05 Right Right                 # 187 -> 189
+sleep 0.5
+kill -TERM "$E2E_PID"
+e2e_wait_exit || e2e_fail "exit status $? after SIGTERM"
+settings=$("$E2E_READ_SCORES" "$E2E_DIR" | grep '^settings')
+echo "$settings" | grep -q "music 189 sfx 252" || e2e_fail "settings not saved on SIGTERM: $settings"
 e2e_pass
