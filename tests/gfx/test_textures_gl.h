@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../common/gl_test_window.h"
 #include "shell/platform.h"
 #include "shell/screen_state.h"
 
@@ -23,23 +24,9 @@ namespace gfxtest {
 
 constexpr int WINDOW_SIZE = 512;
 
-inline void no_display() {}
-
 // The window is made once per process; every test draws into it.
 inline void ensure_window() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    int argc = 1;
-    char name[] = "test_gfx";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WINDOW_SIZE, WINDOW_SIZE);
-    glutCreateWindow("kolvane 3000 graphics tests");
-    glutDisplayFunc(no_display);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    for (int i = 0; i < 10; ++i) glutMainLoopEvent();
+    gltest::ensure_window("test_gfx", "kolvane 3000 graphics tests", WINDOW_SIZE, WINDOW_SIZE);
 }
 
 // The time the screen clock reads in tests.
@@ -49,51 +36,11 @@ inline uint32_t& fake_now() {
 }
 inline uint32_t read_fake_now() { return fake_now(); }
 
-struct Rgb {
-    int r, g, b;
-};
+using gltest::Frame;
+using gltest::Rgb;
+using gltest::save_screenshot;
 
-// The frame as drawn: rows from the bottom, RGB.
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return Rgb{p[0], p[1], p[2]};
-    }
-    int brightness(int x, int y) const {
-        Rgb c = at(x, y);
-        return c.r + c.g + c.b;
-    }
-    // Pixel of a point of the unit square drawn with gluOrtho2D(0, 0.999, 0, 0.999).
-    Rgb at_unit(double ux, double uy) const {
-        return at(static_cast<int>(ux / 0.999 * width), static_cast<int>(uy / 0.999 * height));
-    }
-};
-
-inline Frame read_frame(GLenum buffer = GL_BACK) {
-    Frame f;
-    f.width = WINDOW_SIZE;
-    f.height = WINDOW_SIZE;
-    f.rgb.resize(static_cast<size_t>(f.width) * f.height * 3);
-    glFinish();
-    glReadBuffer(buffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, f.width, f.height, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
-    return f;
-}
-
-// Writes the frame as a binary PPM (top row first) for a person to look at.
-inline void save_screenshot(const Frame& f, const std::string& name) {
-    const std::string dir = std::string(K3_BINARY_DIR) + "/test-output";
-    mkdir(dir.c_str(), 0755);
-    std::FILE* out = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
-    if (out == nullptr) return;
-    std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
-    for (int y = f.height - 1; y >= 0; --y)
-        std::fwrite(&f.rgb[static_cast<size_t>(y) * f.width * 3], 1, static_cast<size_t>(f.width) * 3, out);
-    std::fclose(out);
-}
+inline Frame read_frame(GLenum buffer = GL_BACK) { return gltest::read_frame(WINDOW_SIZE, WINDOW_SIZE, buffer); }
 
 // Writes a baseline JPEG; pixel(x, y, out) fills `components` bytes (R, G, B or grey).
 inline bool write_jpeg(const std::string& path, int width, int height, int components,
