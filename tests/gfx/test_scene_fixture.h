@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "../common/gl_test_window.h"
 #include "audio/game_audio.h"
 #include "game/game_state.h"
 #include "gfx/level_scenes.h"
@@ -24,25 +24,13 @@
 #include "shell/random.h"
 #include "shell/screen_state.h"
 
-// One window per process; GLUT may be started only once, so a window that another test file of
-// the same program made first is used as it is.
+// One window per process, shared with the other graphics tests of the program; the stand-in
+// textures are made the first time a scene test runs.
 inline void scene_gl_context() {
     static bool made = false;
     if (made) return;
     made = true;
-    if (!glutGet(GLUT_INIT_STATE)) {
-        static int argc = 1;
-        static char name[] = "test_gfx";
-        static char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
-    if (glutGetWindow() == 0) {
-        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(1024, 768);
-        glutCreateWindow("scene tests");
-        glutDisplayFunc([] {});
-    }
-    for (int i = 0; i < 8; ++i) glutMainLoopEvent();
+    gltest::ensure_window("test_gfx", "scene tests", 1024, 768);
     // Ten small grey textures, a different grey per slot, standing in for the procedural ones.
     glGenTextures(PROCEDURAL_TEXTURE_COUNT, procedural_textures);
     for (int slot = 0; slot < PROCEDURAL_TEXTURE_COUNT; ++slot) {
@@ -57,10 +45,8 @@ inline void scene_gl_context() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;   // rows bottom-up, as OpenGL reads them
+// A frame of the whole window, looked up by unit-square position.
+struct Picture : gltest::Frame {
     const uint8_t* at(double fx, double fy) const {   // unit-square position, y upwards
         int x = static_cast<int>(fx * width);
         int y = static_cast<int>(fy * height);
@@ -72,28 +58,12 @@ struct Picture {
 
 inline Picture read_back_buffer() {
     Picture p;
-    p.width = glutGet(GLUT_WINDOW_WIDTH);
-    p.height = glutGet(GLUT_WINDOW_HEIGHT);
-    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
+    static_cast<gltest::Frame&>(p) = gltest::read_frame();
     return p;
 }
 
 // For a person to look at: K3_BINARY_DIR/test-output/<name>.ppm.
-inline void save_picture(const Picture& p, const std::string& name) {
-    const std::string dir = std::string(K3_BINARY_DIR) + "/test-output";
-    mkdir(dir.c_str(), 0755);
-    FILE* file = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
-    if (file == nullptr) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", p.width, p.height);
-    for (int y = p.height - 1; y >= 0; --y) {
-        std::fwrite(&p.rgb[static_cast<size_t>(y) * p.width * 3], 1, static_cast<size_t>(p.width) * 3,
-                    file);
-    }
-    std::fclose(file);
-}
+inline void save_picture(const Picture& p, const std::string& name) { gltest::save_screenshot(p, name); }
 
 // A fixed spectrum the tests fill.
 inline float test_spectrum[SCENE_SPECTRUM_BINS];
