@@ -12,9 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
+#include "../common/gl_test_window.h"
 #include "audio/game_audio.h"
 #include "frontend/settings.h"
 #include "game/game_state.h"
@@ -33,8 +34,6 @@ constexpr int HEIGHT = 768;
 // The colour of character picture n: red steps of 14 so a pixel names its picture.
 inline int picture_red(int n) { return 8 + 14 * n; }
 constexpr int PICTURE_GREEN = 40;
-
-inline void no_display() {}
 
 inline void make_white_texture(GLuint name, int size) {
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4, 255);
@@ -83,16 +82,7 @@ inline void ensure_graphics() {
     static bool made = false;
     if (made) return;
     made = true;
-    int argc = 1;
-    char name[] = "test_render";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WIDTH, HEIGHT);
-    glutCreateWindow("kolvane 3000 renderer tests");
-    glutDisplayFunc(no_display);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    for (int i = 0; i < 10; ++i) glutMainLoopEvent();
+    gltest::ensure_window("test_render", "kolvane 3000 renderer tests", WIDTH, HEIGHT);
 
     GLuint names[PROCEDURAL_TEXTURE_COUNT];
     glGenTextures(PROCEDURAL_TEXTURE_COUNT, names);
@@ -194,55 +184,21 @@ inline void set_clock(uint32_t ms) {
     screen_time_f = static_cast<float>(ms);
 }
 
-struct Rgb {
-    int r, g, b;
-    int sum() const { return r + g + b; }
-    int spread() const { return std::max({r, g, b}) - std::min({r, g, b}); }
-};
+using gltest::describe;
+using gltest::Rgb;
+using gltest::save_screenshot;
 
-inline std::string describe(const Rgb& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-// The frame as drawn: rows from the bottom, RGB.
-struct Frame {
-    std::vector<uint8_t> rgb;
-    Rgb at_pixel(int x, int y) const {
-        x = std::clamp(x, 0, WIDTH - 1);
-        y = std::clamp(y, 0, HEIGHT - 1);
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * WIDTH + x) * 3];
-        return Rgb{p[0], p[1], p[2]};
-    }
+// The frame as drawn, looked up by unit-square position and by board cell.
+struct Frame : gltest::Frame {
+    Frame() = default;
+    explicit Frame(gltest::Frame read) : gltest::Frame(std::move(read)) {}
     // A point of the unit square drawn with gluOrtho2D(0, 0.999, 0, 0.999).
-    Rgb at(double ux, double uy) const {
-        return at_pixel(static_cast<int>(ux / 0.999 * WIDTH), static_cast<int>(uy / 0.999 * HEIGHT));
-    }
+    Rgb at(double ux, double uy) const { return at_unit(ux, uy); }
     // The centre of board cell (row, column) on the upright board.
     Rgb cell(int row, int column) const { return at(cell_screen_x(static_cast<float>(column)), cell_screen_y(static_cast<float>(row))); }
-    bool operator==(const Frame& other) const { return rgb == other.rgb; }
 };
 
-inline Frame read_frame() {
-    Frame f;
-    f.rgb.resize(static_cast<size_t>(WIDTH) * HEIGHT * 3);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
-    return f;
-}
-
-// Writes the frame as a binary PPM (top row first).
-inline void save_screenshot(const Frame& f, const std::string& name) {
-    const std::string dir = std::string(K3_BINARY_DIR) + "/test-output";
-    mkdir(dir.c_str(), 0755);
-    std::FILE* out = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
-    if (out == nullptr) return;
-    std::fprintf(out, "P6\n%d %d\n255\n", WIDTH, HEIGHT);
-    for (int y = HEIGHT - 1; y >= 0; --y)
-        std::fwrite(&f.rgb[static_cast<size_t>(y) * WIDTH * 3], 1, static_cast<size_t>(WIDTH) * 3, out);
-    std::fclose(out);
-}
+inline Frame read_frame() { return Frame(gltest::read_frame(WIDTH, HEIGHT)); }
 
 // Each stage starts like the frame driver's: the unit square, the model-view matrix current.
 inline void begin_stage() {
