@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../common/gl_test_window.h"
 #include "audio/game_audio.h"
 #include "frontend/key_config.h"
 #include "frontend/menu.h"
@@ -31,8 +32,6 @@
 namespace fetest {
 
 constexpr int WINDOW_SIZE = 400;
-
-inline void no_display() {}
 
 inline uint32_t& fake_now() {
     static uint32_t now = 0;
@@ -74,16 +73,7 @@ inline void ensure_window() {
     static bool made = false;
     if (made) return;
     made = true;
-    int argc = 1;
-    char name[] = "test_frontend";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WINDOW_SIZE, WINDOW_SIZE);
-    glutCreateWindow("kolvane 3000 front-end tests");
-    glutDisplayFunc(no_display);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    for (int i = 0; i < 10; ++i) glutMainLoopEvent();
+    gltest::ensure_window("test_frontend", "kolvane 3000 front-end tests", WINDOW_SIZE, WINDOW_SIZE);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const float along_z[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     glLightfv(GL_LIGHT0, GL_AMBIENT, black);
@@ -102,40 +92,10 @@ inline void ensure_window() {
     intro_images[1] = picture(30, 30, 40, 120, 200);
 }
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    int brightness(int x, int y) const {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return p[0] + p[1] + p[2];
-    }
-    bool operator==(const Frame& o) const { return rgb == o.rgb; }
-    bool operator!=(const Frame& o) const { return rgb != o.rgb; }
-};
+using gltest::Frame;
+using gltest::save_screenshot;
 
-inline Frame read_frame() {
-    Frame f;
-    f.width = WINDOW_SIZE;
-    f.height = WINDOW_SIZE;
-    f.rgb.resize(static_cast<size_t>(f.width) * f.height * 3);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, f.width, f.height, GL_RGB, GL_UNSIGNED_BYTE, f.rgb.data());
-    return f;
-}
-
-// Writes the frame as a binary PPM (top row first) into the build's test-output directory.
-inline void save_screenshot(const Frame& f, const std::string& name) {
-    const std::string dir = std::string(K3_BINARY_DIR) + "/test-output";
-    mkdir(dir.c_str(), 0755);
-    std::FILE* out = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
-    if (out == nullptr) return;
-    std::fprintf(out, "P6\n%d %d\n255\n", f.width, f.height);
-    for (int y = f.height - 1; y >= 0; --y)
-        std::fwrite(&f.rgb[static_cast<size_t>(y) * f.width * 3], 1, static_cast<size_t>(f.width) * 3, out);
-    std::fclose(out);
-}
+inline Frame read_frame() { return gltest::read_frame(WINDOW_SIZE, WINDOW_SIZE); }
 
 // Fresh front-end state before every test, in a temporary working directory.
 class FrontendTest : public ::testing::Test {
