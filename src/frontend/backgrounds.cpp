@@ -28,9 +28,6 @@ void bind_picture(const ImageTexture& picture) {
 float picture_s(const ImageTexture& p) {
     return p.tex_width ? static_cast<float>(p.width) / static_cast<float>(p.tex_width) : 0.0f;
 }
-float picture_t(const ImageTexture& p) {
-    return p.tex_height ? static_cast<float>(p.height) / static_cast<float>(p.tex_height) : 0.0f;
-}
 
 float fraction(float v) { return v - std::floor(v); }
 
@@ -145,18 +142,8 @@ void draw_picture_sprites(float t) {
         const float s = std::pow(0.175f * static_cast<float>(k), 0.25f);
         glScalef(0.66665f * s + 0.05f * std::sin(0.0006f * t + kk), 0.5f * s + 0.04f * std::sin(0.00053f * t + kk),
                  1.0f);
-        const float ps = picture_s(*picture), pt = picture_t(*picture);
         glColor4f(0.1f, 0.1f, 0.1f, 1.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, pt);
-        glVertex2f(-0.5f, -0.5f);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2f(-0.5f, 0.5f);
-        glTexCoord2f(ps, 0.0f);
-        glVertex2f(0.5f, 0.5f);
-        glTexCoord2f(ps, pt);
-        glVertex2f(0.5f, -0.5f);
-        glEnd();
+        draw_picture_quad(*picture);
     }
     if (plain_filters) set_sprite_filters(true);
 }

@@ -37,8 +37,6 @@ float text_spread(uint32_t counter) {
 }
 
 void draw_picture(const ImageTexture& image, uint32_t phase, float brightness) {
-    const float s = static_cast<float>(image.width) / static_cast<float>(image.tex_width);
-    const float t = static_cast<float>(image.height) / static_cast<float>(image.tex_height);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image.texture));
     // The texture holds a quarter of the picture's brightness; four additive passes restore it.
     for (int pass = 0; pass < 4; ++pass) {
@@ -51,12 +49,7 @@ void draw_picture(const ImageTexture& image, uint32_t phase, float brightness) {
             glScalef(0.466655f, 0.3f, 1.0f);
         }
         glColor4f(brightness, brightness, brightness, 1.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, t); glVertex2f(-0.5f, -0.5f);
-        glTexCoord2f(0.0f, 0.0f); glVertex2f(-0.5f, 0.5f);
-        glTexCoord2f(s, 0.0f); glVertex2f(0.5f, 0.5f);
-        glTexCoord2f(s, t); glVertex2f(0.5f, -0.5f);
-        glEnd();
+        draw_picture_quad(image);
     }
 }
 

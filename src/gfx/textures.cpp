@@ -324,3 +324,19 @@ void setup_graphics() {
     level_image_count = count_level_images();
     if (level_image_count == 0) fatal_error("Could not open lvl00.jpg");
 }
+
+void draw_picture_quad(const ImageTexture& picture) {
+    const float s = picture.tex_width ? static_cast<float>(picture.width) / static_cast<float>(picture.tex_width) : 0.0f;
+    const float t =
+        picture.tex_height ? static_cast<float>(picture.height) / static_cast<float>(picture.tex_height) : 0.0f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, t);
+    glVertex2f(-0.5f, -0.5f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-0.5f, 0.5f);
+    glTexCoord2f(s, 0.0f);
+    glVertex2f(0.5f, 0.5f);
+    glTexCoord2f(s, t);
+    glVertex2f(0.5f, -0.5f);
+    glEnd();
+}

@@ -76,6 +76,11 @@ uint8_t* read_jpeg(const char* path, uint32_t& width, uint32_t& height);
 // Builds a mipmapped texture from a decoded picture (each byte shifted right by `shift`, the rest
 // of the power-of-two texture filled with `fill`) and frees `pixels` (delete[]). A null `pixels`
 // stands for a missing or broken picture: the result is a valid 1 x 1 picture of `fill` bytes.
+// Draws the picture on the unit square centred on the origin, its first row at the top: the
+// quad that every picture on screen uses. Sets texture coordinates and vertices only (no normal,
+// no colour); a picture without a texture size draws with coordinates 0.
+void draw_picture_quad(const ImageTexture& picture);
+
 ImageTexture make_picture_texture(uint8_t* pixels, uint32_t width, uint32_t height, uint32_t shift,
                                   uint8_t fill);
 

@@ -47,17 +47,9 @@ void character_blend() {
         glBlendFunc(GL_ONE, GL_ONE);
 }
 
-// A character picture on the unit square centred on the origin; its first row at the top.
-void draw_picture_quad() {
-    const float w = picture_extent(character_images[0].width, character_images[0].tex_width);
-    const float h = picture_extent(character_images[0].height, character_images[0].tex_height);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, h); glVertex2f(-0.5f, -0.5f);
-    glTexCoord2f(0.0f, 0.0f); glVertex2f(-0.5f, 0.5f);
-    glTexCoord2f(w, 0.0f); glVertex2f(0.5f, 0.5f);
-    glTexCoord2f(w, h); glVertex2f(0.5f, -0.5f);
-    glEnd();
-}
+// A character picture on the unit square centred on the origin; all of them share the size
+// of the first.
+void draw_character_quad() { draw_picture_quad(character_images[0]); }
 
 // The first three character pictures cycle every 256 ms at half brightness beside the board
 // while a driller rescue may still come.
@@ -75,7 +67,7 @@ void draw_rescue_picture() {
     glScalef(0.07f, 0.07f, 1.0f);
     glTranslatef(0.0f, 0.125f, 0.0f);
     glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
-    draw_picture_quad();
+    draw_character_quad();
     glPopMatrix();
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
@@ -305,7 +297,7 @@ void draw_driller_play() {
     glScalef(0.1f, 0.1f, 1.0f);
     glTranslatef(0.0f, 0.25f, 0.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    draw_picture_quad();
+    draw_character_quad();
 
     // The time bar beside the board: the fill meets the frame at the start and shrinks towards
     // the centre as driller play runs out.

@@ -31,11 +31,6 @@ inline GLuint picture_name(const ImageTexture& image) {
     return image.texture < 0 ? 0u : static_cast<GLuint>(image.texture);
 }
 
-// How far a picture reaches into its power-of-two texture (0 when there is no texture).
-inline float picture_extent(uint32_t size, uint32_t tex_size) {
-    return tex_size == 0 ? 0.0f : static_cast<float>(size) / static_cast<float>(tex_size);
-}
-
 // The second half of draw_board: the falling piece, previews, ball play and driller play.
 // Runs with the board transform loaded, as the cells left it.
 void draw_board_pieces();

@@ -42,24 +42,6 @@ void check_hard_drop_chord() {
 
 bool on_game_screen() { return screen_state == SCREEN_PLAYING || screen_state == SCREEN_PAUSED; }
 
-// The picture quad: corners (-0.5, -0.5) .. (0.5, 0.5) about the current origin, first picture
-// row at the top.
-void draw_picture_quad(const ImageTexture& picture) {
-    const float s = static_cast<float>(picture.width) / static_cast<float>(picture.tex_width);
-    const float t = static_cast<float>(picture.height) / static_cast<float>(picture.tex_height);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glTexCoord2f(0.0f, t);
-    glVertex2f(-0.5f, -0.5f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-0.5f, 0.5f);
-    glTexCoord2f(s, 0.0f);
-    glVertex2f(0.5f, 0.5f);
-    glTexCoord2f(s, t);
-    glVertex2f(0.5f, -0.5f);
-    glEnd();
-}
-
 void set_white_material() {
     static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
@@ -73,6 +55,7 @@ void draw_background_stage() {
     set_white_material();
     glLoadIdentity();
     glTranslatef(0.5f, 0.5f, 0.0f);
+    glNormal3f(0.0f, 0.0f, 1.0f);   // lit like the board: facing the viewer
     if (level_image.tex_width != 0 && level_image.tex_height != 0) draw_picture_quad(level_image);
 
     glDepthMask(GL_TRUE);
