@@ -15,8 +15,8 @@
 
 #include "audio/game_audio.h"
 #include "bench.h"
-#include "frontend/settings.h"
-#include "shell/platform.h"
+#include "base/settings.h"
+#include "base/platform.h"
 
 double median_of(std::vector<double> values) {
     if (values.empty()) return 0.0;

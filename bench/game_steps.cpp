@@ -12,8 +12,8 @@
 #include "game/game.h"
 #include "game/game_state.h"
 #include "shell/game_display.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace {
 

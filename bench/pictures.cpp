@@ -14,7 +14,7 @@
 #include "bench.h"
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "gfx/intro.h"
@@ -22,7 +22,7 @@
 #include "gfx/meshes.h"
 #include "gfx/textures.h"
 #include "shell/game_display.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 namespace {
 

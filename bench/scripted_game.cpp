@@ -12,7 +12,7 @@
 #include "game/game_state.h"
 #include "gfx/textures.h"
 #include "shell/game_display.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 
 namespace {
 std::string work_dir;

@@ -2,9 +2,9 @@
 // game music streams with their volume rules, and the track tag texts the scene shows.
 #include "audio/game_audio_local.h"
 #include "audio/sound_layer.h"
-#include "frontend/settings.h"
-#include "shell/platform.h"
-#include "shell/screen_state.h"
+#include "base/settings.h"
+#include "base/platform.h"
+#include "base/screen_state.h"
 
 #include <cstdio>
 #include <cstdlib>

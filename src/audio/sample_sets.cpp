@@ -2,8 +2,8 @@
 // and interface samples, and the sound events the game and the menus start.
 #include "audio/game_audio_local.h"
 #include "audio/sound_layer.h"
-#include "shell/platform.h"
-#include "shell/random.h"
+#include "base/platform.h"
+#include "base/random.h"
 
 #include <cstdio>
 

@@ -14,7 +14,7 @@
 #include "gfx/meshes.h"
 #include "gfx/textures.h"
 #include "render/board_renderer.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 namespace {
 

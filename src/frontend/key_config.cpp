@@ -10,10 +10,10 @@
 
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/text.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 uint8_t capturing_binding = 0;
 int32_t capture_poll_count = 0;

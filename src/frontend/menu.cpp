@@ -14,13 +14,13 @@
 #include "frontend/backgrounds.h"
 #include "frontend/frontend_local.h"
 #include "frontend/key_config.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game.h"
 #include "gfx/meshes.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
-#include "shell/display_modes.h"
-#include "shell/screen_state.h"
+#include "base/display_modes.h"
+#include "base/screen_state.h"
 
 int32_t menu_item = 0;
 uint32_t res_choice = 0;

@@ -11,12 +11,12 @@
 #include "frontend/backgrounds.h"
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "audio/sound_layer.h"
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "gfx/meshes.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 void (*interface_sound_hook)(NamedSample sample) = nullptr;
 

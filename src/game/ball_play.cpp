@@ -5,7 +5,7 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 constexpr float BALL_START_X = 0.5f;
 constexpr float BALL_START_Y = 0.89f;

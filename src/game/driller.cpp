@@ -7,7 +7,7 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 constexpr float WALK_STEP = 0.01f;
 constexpr float DRILLER_FALL = 0.00025f;

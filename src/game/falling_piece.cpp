@@ -4,7 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
-#include "shell/random.h"
+#include "base/random.h"
 
 static int32_t deal_shape() { return (next_random() / 64) % SHAPE_COUNT; }
 

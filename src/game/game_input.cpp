@@ -4,7 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 constexpr unsigned char KEY_ESCAPE = 27;
 constexpr int KEY_UP = 101;     // GLUT_KEY_UP

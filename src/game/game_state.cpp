@@ -2,7 +2,7 @@
 // pop-ups with their digit particles.
 #include "game/game_state.h"
 
-#include "shell/random.h"
+#include "base/random.h"
 
 int32_t board[BOARD_ROWS][BOARD_COLUMNS];
 int32_t cell_fade[BOARD_ROWS][BOARD_COLUMNS];

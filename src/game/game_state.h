@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/game_audio.h"    // static_level and end_fade: atomics the mixing thread reads
-#include "frontend/settings.h"   // ACTION_COUNT, the bindings
+#include "base/settings.h"   // ACTION_COUNT, the bindings
 
 // ---- the board ---------------------------------------------------------------------------
 constexpr int32_t BOARD_COLUMNS = 10;

@@ -7,8 +7,8 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 constexpr int32_t LEVEL_FREEZE_STEPS = 1500;
 

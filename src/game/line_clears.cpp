@@ -5,8 +5,8 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 // The line passes over rows 0..20 once every 50000 ms of screen time, 125 ms per row, and
 // gives every occupied cell under it a 1 in 512 chance per step to change its value.

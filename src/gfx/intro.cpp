@@ -9,7 +9,7 @@
 #include "audio/sound_layer.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 uint32_t intro_phase = 0;
 uint32_t intro_counter = 0;

@@ -10,7 +10,7 @@
 #include "audio/game_audio.h"
 #include "game/game_state.h"
 #include "gfx/meshes.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 LevelScene drawn_level_scene = SCENE_FRACTAL;
 uint32_t scene_cube_count = 0;

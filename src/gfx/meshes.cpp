@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "game/game_state.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 float text_material[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 

@@ -14,8 +14,8 @@
 #include "gfx/meshes.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "gfx/meshes.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 // Rows top first; 1 = filled.
 const int32_t glyph_table[GLYPH_COUNT][GLYPH_ROWS][GLYPH_COLUMNS] = {

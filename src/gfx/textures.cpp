@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game_state.h"
-#include "shell/display_modes.h"
-#include "shell/platform.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/display_modes.h"
+#include "base/platform.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 ImageTexture title_image = {0, 0, 0, 0, -1};
 ImageTexture intro_images[2] = {{0, 0, 0, 0, -1}, {0, 0, 0, 0, -1}};

@@ -11,7 +11,7 @@
 #include "game/game_state.h"
 #include "gfx/text.h"
 #include "render/render_local.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 namespace {
 

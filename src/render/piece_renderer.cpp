@@ -12,9 +12,9 @@
 #include "gfx/text.h"
 #include "render/board_renderer.h"
 #include "render/render_local.h"
-#include "shell/display_modes.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/display_modes.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdint>
 
 #include "audio/game_audio.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game_state.h"
 #include "render/render_local.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "render/hud.h"
 #include "render/overlays.h"
 #include "render/screen_effects.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace {
 

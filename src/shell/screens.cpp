@@ -8,11 +8,11 @@
 
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game.h"
 #include "gfx/intro.h"
 #include "shell/game_display.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 namespace {
 constexpr int NO_AUTOMATIC_POLL = -1;

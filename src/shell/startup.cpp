@@ -13,12 +13,12 @@
 #include <string>
 
 #include "audio/game_audio.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game.h"
 #include "gfx/textures.h"
-#include "shell/display_modes.h"
-#include "shell/platform.h"
-#include "shell/screen_state.h"
+#include "base/display_modes.h"
+#include "base/platform.h"
+#include "base/screen_state.h"
 #include "shell/screens.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // three buffer formats, and the low-pass history across switching on the real layer.
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
-#include "shell/random.h"
+#include "base/random.h"
 
 #include <gtest/gtest.h>
 

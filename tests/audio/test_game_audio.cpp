@@ -5,10 +5,10 @@
 #include "audio/game_audio_local.h"
 #include "audio/sound_layer.h"
 #include "audio_fixtures.h"
-#include "frontend/settings.h"
-#include "shell/platform.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/settings.h"
+#include "base/platform.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The shared generator is exact: the deal of a new game depends on it.
 #include <gtest/gtest.h>
 
-#include "shell/random.h"
+#include "base/random.h"
 
 TEST(SharedGenerator, FirstValuesFromTheDefaultSeed) {
     random_state = 1;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 
 namespace {
 uint32_t fake_now = 0;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 
 namespace {
 

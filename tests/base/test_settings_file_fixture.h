@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "shell/platform.h"
+#include "base/platform.h"
 
 class FilesTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && chdir(argv[1]) != 0) return 1;

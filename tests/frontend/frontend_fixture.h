@@ -20,14 +20,14 @@
 #include "audio/game_audio.h"
 #include "frontend/key_config.h"
 #include "frontend/menu.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/meshes.h"
 #include "gfx/textures.h"
-#include "shell/display_modes.h"
-#include "shell/platform.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/display_modes.h"
+#include "base/platform.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace fetest {
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game.h"
 #include "game/game_state.h"
-#include "shell/platform.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/platform.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 struct HeardCue {
     GameSoundKind kind;

@@ -8,7 +8,7 @@
 #include "audio/sound_layer.h"
 #include "gfx/intro.h"
 #include "gfx/textures.h"
-#include "shell/random.h"
+#include "base/random.h"
 
 using namespace gfxtest;
 

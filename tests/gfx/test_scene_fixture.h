@@ -20,9 +20,9 @@
 #include "gfx/meshes.h"
 #include "gfx/scene.h"
 #include "gfx/textures.h"
-#include "shell/platform.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/platform.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 // One window per process, shared with the other graphics tests of the program; the stand-in
 // textures are made the first time a scene test runs.

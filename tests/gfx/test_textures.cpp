@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/textures.h"
-#include "shell/display_modes.h"
-#include "shell/random.h"
+#include "base/display_modes.h"
+#include "base/random.h"
 
 using namespace gfxtest;
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "../common/gl_test_window.h"
-#include "shell/platform.h"
-#include "shell/screen_state.h"
+#include "base/platform.h"
+#include "base/screen_state.h"
 
 namespace gfxtest {
 

@@ -17,14 +17,14 @@
 
 #include "../common/gl_test_window.h"
 #include "audio/game_audio.h"
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/meshes.h"
 #include "gfx/textures.h"
-#include "shell/display_modes.h"
-#include "shell/platform.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "base/display_modes.h"
+#include "base/platform.h"
+#include "base/random.h"
+#include "base/screen_state.h"
 
 namespace rendertest {
 

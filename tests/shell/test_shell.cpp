@@ -1,12 +1,12 @@
 // The shell's own rules: start-up flags, the reshape floor and the frame driver's step loop.
 #include <gtest/gtest.h>
 
-#include "frontend/settings.h"
+#include "base/settings.h"
 #include "game/game.h"
 #include "game/game_state.h"
-#include "shell/display_modes.h"
+#include "base/display_modes.h"
 #include "shell/game_display.h"
-#include "shell/screen_state.h"
+#include "base/screen_state.h"
 #include "shell/screens.h"
 #include "shell/startup.h"
 

@@ -1,4 +1,4 @@
-// src/shell/platform.h: the few things the game needs from the desktop: message boxes,
+// src/base/platform.h: the few things the game needs from the desktop: message boxes,
 // the date, the desktop's display modes (XRandR) and the per-user data directory.
 #pragma once
 #include <cstdint>

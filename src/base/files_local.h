@@ -1,4 +1,4 @@
-// src/frontend/files_local.h: file helpers shared by the settings and score-table files only.
+// src/base/files_local.h: file helpers shared by the settings and score-table files only.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-// src/shell/platform.cpp: message boxes over SDL, the UTC date, XRandR display modes and the
+// src/base/platform.cpp: message boxes over SDL, the UTC date, XRandR display modes and the
 // per-user data directory.
-#include "shell/platform.h"
+#include "base/platform.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>

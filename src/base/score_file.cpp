@@ -1,7 +1,7 @@
-// src/frontend/score_file.cpp: the ten-place score table, its defaults, the scrambled file and
+// src/base/score_file.cpp: the ten-place score table, its defaults, the scrambled file and
 // the game lengths it unlocks.
-#include "frontend/settings.h"
-#include "frontend/files_local.h"
+#include "base/settings.h"
+#include "base/files_local.h"
 
 #include <cstring>
 

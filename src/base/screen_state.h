@@ -1,4 +1,4 @@
-// src/shell/screen_state.h: which screen is showing, the screen clock that every display
+// src/base/screen_state.h: which screen is showing, the screen clock that every display
 // callback shares, and the one rule by which screens change.
 #pragma once
 #include <cstdint>

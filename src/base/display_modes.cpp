@@ -1,11 +1,11 @@
-// src/shell/display_modes.cpp: listing and switching full-screen modes over the platform layer.
-#include "shell/display_modes.h"
+// src/base/display_modes.cpp: listing and switching full-screen modes over the platform layer.
+#include "base/display_modes.h"
 
 #include <cstdlib>
 #include <initializer_list>
 
-#include "frontend/settings.h"
-#include "shell/platform.h"
+#include "base/settings.h"
+#include "base/platform.h"
 
 ModeSize display_modes[MAX_DISPLAY_MODES];
 int32_t display_mode_count = 0;

@@ -1,4 +1,4 @@
-// src/shell/display_modes.h: the full-screen resolutions the options offer, and switching.
+// src/base/display_modes.h: the full-screen resolutions the options offer, and switching.
 #pragma once
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-// src/frontend/settings_file.cpp: the settings record, its defaults and its file, plus the
+// src/base/settings_file.cpp: the settings record, its defaults and its file, plus the
 // small file helpers that the score-table file shares.
-#include "frontend/settings.h"
-#include "frontend/files_local.h"
-#include "shell/platform.h"
+#include "base/settings.h"
+#include "base/files_local.h"
+#include "base/platform.h"
 
 #include <cstdio>
 #include <cstring>

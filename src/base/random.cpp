@@ -1,5 +1,5 @@
-// src/shell/random.cpp: the shared generator.
-#include "shell/random.h"
+// src/base/random.cpp: the shared generator.
+#include "base/random.h"
 
 uint32_t random_state = 1;
 

@@ -1,4 +1,4 @@
-// src/frontend/settings.h: the settings record and the score table, and their two files.
+// src/base/settings.h: the settings record and the score table, and their two files.
 // Loaded once at start-up; settings written at exit, the score table after each name entry.
 #pragma once
 #include <cstddef>

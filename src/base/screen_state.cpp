@@ -1,5 +1,5 @@
-// src/shell/screen_state.cpp: screen state, the shared screen clock and change_screen.
-#include "shell/screen_state.h"
+// src/base/screen_state.cpp: screen state, the shared screen clock and change_screen.
+#include "base/screen_state.h"
 
 int32_t screen_state = SCREEN_INTRO;
 uint32_t screen_time_base = 0;
