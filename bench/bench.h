@@ -22,7 +22,18 @@ struct BenchOptions {
     bool run_startup = true;
     bool run_heap = true;
     bool run_assetgen = true;
+    bool tsv = false;            // --tsv: the figures as tab-separated lines on stdout, the report on stderr
 };
+
+// ---- figures for scripts (--tsv) -------------------------------------------------------------
+// Every section states its headline figures here as well as in its report. A figure with a
+// target is "met" or "over"; one without (target NaN) is printed with "-" in both columns.
+enum class Goal { AT_MOST, AT_LEAST, NONE };
+// `name` like "pictures_per_s/menu"; `unit` like "ms", "1/s", "x", "1".
+void bench_figure(const std::string& name, double value, const char* unit, double target, Goal goal);
+inline void bench_figure(const std::string& name, double value, const char* unit) {
+    bench_figure(name, value, unit, 0.0, Goal::NONE);
+}
 
 inline double now_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

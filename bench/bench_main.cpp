@@ -30,10 +30,39 @@ double median_of(std::vector<double> values) {
 
 namespace {
 
+struct Figure {
+    std::string name;
+    double value;
+    std::string unit;
+    double target;
+    Goal goal;
+};
+std::vector<Figure> figures;   // in the order the sections state them
+
+void print_figures(FILE* out) {
+    for (const Figure& f : figures) {
+        if (f.goal == Goal::NONE) {
+            std::fprintf(out, "%s\t%.6g\t%s\t-\t-\n", f.name.c_str(), f.value, f.unit.c_str());
+            continue;
+        }
+        const bool met = f.goal == Goal::AT_MOST ? f.value <= f.target : f.value >= f.target;
+        std::fprintf(out, "%s\t%.6g\t%s\t%.6g\t%s\n", f.name.c_str(), f.value, f.unit.c_str(), f.target,
+                     met ? "met" : "over");
+    }
+}
+
+}  // namespace
+
+void bench_figure(const std::string& name, double value, const char* unit, double target, Goal goal) {
+    figures.push_back(Figure{name, value, unit, target, goal});
+}
+
+namespace {
+
 void usage() {
     std::printf(
         "usage: k3_bench [DATA_DIR] [--only=LIST] [--frames=N] [--steps=N] [--game-seconds=N]\n"
-        "                [--ms-per-display=N] [--quick]\n"
+        "                [--ms-per-display=N] [--quick] [--tsv]\n"
         "  DATA_DIR           the directory holding Data/ (default: the program's own directory)\n"
         "  --only=LIST        any of steps,mixer,pictures,heap,startup,assetgen, comma separated\n"
         "  --frames=N         complete pictures per run and screen (default 10)\n"
@@ -41,6 +70,8 @@ void usage() {
         "  --game-seconds=N   length of the scripted game (default 300)\n"
         "  --ms-per-display=N play time per display call in the scripted game (default 16)\n"
         "  --quick            fewer pictures and steps, a one-minute game, no asset generator\n"
+        "  --tsv              the report on stderr; on stdout one line per figure:\n"
+        "                     figure, value, unit, target, met or over (tab-separated)\n"
         "Run it under xvfb-run -a -s \"-screen 0 1024x768x24\".\n");
 }
 
@@ -66,6 +97,8 @@ bool parse(int argc, char** argv, BenchOptions& options) {
             options.step_count = 50000;
             options.game_seconds = 60;
             options.run_assetgen = false;
+        } else if (word == "--tsv") {
+            options.tsv = true;
         } else if (word.rfind("--only=", 0) == 0) {
             const std::string list = "," + word.substr(7) + ",";
             auto has = [&](const char* name) { return list.find(std::string(",") + name + ",") != std::string::npos; };
@@ -129,6 +162,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.data_dir = std::filesystem::current_path().string();
+    // With --tsv the sections keep printing their report, which goes to stderr; the figures
+    // leave through the original stdout at the end.
+    FILE* figure_out = stdout;
+    if (options.tsv) {
+        std::fflush(stdout);
+        const int kept = dup(STDOUT_FILENO);
+        figure_out = kept >= 0 ? fdopen(kept, "w") : nullptr;
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     print_header(options);
 
@@ -178,6 +220,10 @@ int main(int argc, char** argv) {
         print_load();
     }
     std::fflush(stdout);
+    if (options.tsv && figure_out) {
+        print_figures(figure_out);
+        std::fflush(figure_out);
+    }
     // Leave at once: the GLUT window and the sound layer need no orderly close for a measurement.
     std::_Exit(0);
 }

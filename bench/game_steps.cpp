@@ -300,6 +300,7 @@ void bench_game_steps(const BenchOptions& options) {
                 options.step_count, games);
     std::printf("  game_tick median            %9.3f us   (target < 1 us)   %s\n", median_step / 1e3,
                 median_step < 1000.0 ? "met" : "OVER");
+    bench_figure("game_tick_median/falling", median_step / 1e3, "us", 1.0, Goal::AT_MOST);
     std::printf("  99th / 99.9th percentile    %9.3f / %.3f us (preemption on this loaded machine lands here)\n",
                 median_of(p99s) / 1e3, median_of(p999s) / 1e3);
     std::printf("  steps per second            %9.0f   (falling steps over their summed wall time)\n",
@@ -331,8 +332,10 @@ void bench_game_steps(const BenchOptions& options) {
     }
     const double catch_ms = median_of(catch_runs);
     const double catch_cpu_ms = median_of(catch_cpu_runs);
-    std::printf("  2000-step catch-up, wall    %9.3f ms   (target < 2 ms)   %s%s\n", catch_ms,
-                catch_ms < 2.0 ? "met" : "OVER", catch_ok ? "" : "   (LEFT THE GAME SCREEN)");
-    std::printf("  2000-step catch-up, CPU     %9.3f ms   (target < 2 ms)   %s\n", catch_cpu_ms,
-                catch_cpu_ms < 2.0 ? "met" : "OVER");
+    std::printf("  2000-step catch-up, wall    %9.3f ms   (target < 1.5 ms)   %s%s\n", catch_ms,
+                catch_ms < 1.5 ? "met" : "OVER", catch_ok ? "" : "   (LEFT THE GAME SCREEN)");
+    std::printf("  2000-step catch-up, CPU     %9.3f ms   (target < 1.5 ms)   %s\n", catch_cpu_ms,
+                catch_cpu_ms < 1.5 ? "met" : "OVER");
+    bench_figure("catch_up_2000_steps/wall", catch_ms, "ms", 1.5, Goal::AT_MOST);
+    bench_figure("catch_up_2000_steps/cpu", catch_cpu_ms, "ms", 1.5, Goal::AT_MOST);
 }

@@ -88,6 +88,7 @@ void bench_mixer(const BenchOptions&) {
     std::printf("  spectrum, 60 a second           %6.2f %% of one core (on the drawing thread)\n", spectrum_share);
     std::printf("  together                        %6.2f %%   (target < 2 %%)   %s\n", share + spectrum_share,
                 share + spectrum_share < 2.0 ? "met" : "OVER");
+    bench_figure("mixer_share_of_core", share + spectrum_share, "%", 2.0, Goal::AT_MOST);
 
     set_effect_unit(lowpass_unit, false);
     set_effect_unit(static_unit, false);
