@@ -55,7 +55,9 @@ void driller_mode_changes() {
 }
 
 void drill_fill(int32_t row, int32_t column, int32_t colour, int32_t& chain, int32_t& count) {
-    if (row < 0 || row >= VISIBLE_ROWS || column < 0 || column >= BOARD_COLUMNS) return;
+    // Any cell of the board may be drilled, rows 20 to 23 too (a driller standing on a stack
+    // that reaches row 19 faces row 20); the spread upwards stops below row 20.
+    if (row < 0 || row >= BOARD_ROWS || column < 0 || column >= BOARD_COLUMNS) return;
     if (board[row][column] != colour) return;
     // Each further cell is worth 10 % more; held below the top of the type on a huge area.
     const double grown = std::floor(static_cast<double>(chain) * 1.1);
@@ -111,7 +113,7 @@ static void drill(int32_t row, int32_t column) {
         target_column = column;
     }
     const int32_t v = board_cell(target_row, target_column, 0);   // nothing to drill outside
-    if (v != 0 && target_row < VISIBLE_ROWS) {
+    if (v != 0) {
         int32_t chain = DRILL_CHAIN_START;
         int32_t count = 0;
         drill_fill(target_row, target_column, v, chain, count);

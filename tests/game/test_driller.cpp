@@ -156,6 +156,35 @@ TEST_F(Driller, DrillChainPoints) {
     EXPECT_EQ(driller_facing, FACING_RIGHT);
 }
 
+TEST_F(Driller, DrillReachesEveryRowTheDrillerFaces) {
+    // The area is the target cell and a block of its colour just below it; a block of the
+    // same colour just above belongs to the area only below row 20.
+    struct Case { const char* name; float x, y; int32_t facing; int32_t support_row; int32_t target_row; int32_t target_column; };
+    const Case cases[] = {
+        {"right on the floor", 0.58f, 0.001f, FACING_RIGHT, -1, 0, 6},
+        {"left, halfway up", 0.52f, 0.5001f, FACING_LEFT, 9, 10, 4},
+        {"right, on a stack up to row 19", 0.58f, 1.0f, FACING_RIGHT, 19, 20, 6},
+        {"left, on a stack up to row 19", 0.52f, 1.0f, FACING_LEFT, 19, 20, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        stand_at(c.x, c.y, c.facing);
+        if (c.support_row >= 0) board[c.support_row][5] = 1;
+        board[c.target_row][c.target_column] = 3;
+        if (c.target_row > 0) board[c.target_row - 1][c.target_column] = 3;
+        board[c.target_row + 1][c.target_column] = 3;
+        press(ACTION_ROTATE_R);
+        EXPECT_EQ(static_cast<int32_t>(20.0f * driller_y), c.target_row);   // it stayed where it stood
+        EXPECT_EQ(board[c.target_row][c.target_column], 0);
+        EXPECT_EQ(cell_fade_value[c.target_row][c.target_column], 3);
+        const bool above_in_area = c.target_row + 1 < VISIBLE_ROWS;
+        EXPECT_EQ(board[c.target_row + 1][c.target_column], above_in_area ? 0 : 3);
+        EXPECT_EQ(drill_combo, (c.target_row > 0 ? 2 : 1) + (above_in_area ? 1 : 0));
+        EXPECT_TRUE(heard_cue(CUE_SAMPLE, SAMPLE_SEV19));
+    }
+}
+
 TEST_F(Driller, DrillFillGrowsTheChainOverTheArea) {
     for (int32_t c = 0; c < 7; ++c) board[4][c] = 2;
     board[5][0] = 2;
