@@ -84,13 +84,13 @@ void fill_music_playlist() {
 }
 
 void start_audio() {
-    if (sound_layer_version() < REQUIRED_AUDIO_VERSION) {
-        // Nothing is open yet, so there is nothing to close.
-        show_error_box("kolvane 3000", "Wrong FMOD version");
-        std::exit(0);
-    }
     close_audio_hook = sound_close;
-    if (!sound_start(audio_use_device)) fatal_error("Could not init FMOD");
+    if (!sound_start(audio_use_device)) {
+        // The box says what failed; the reason (no driver, no server, no device) goes to the
+        // terminal for whoever looks into it.
+        std::fprintf(stderr, "audio: %s\n", sound_start_error());
+        fatal_error("Could not init audio");
+    }
     for (float& peak : spectrum_peaks) peak = 0.0f;
     audio_mixer_type = sound_mixer_type();
     const int32_t type = audio_mixer_type;

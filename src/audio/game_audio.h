@@ -6,7 +6,6 @@
 
 constexpr int32_t MUSIC_TRACK_COUNT = 21;
 constexpr int32_t MAX_VARIANTS = 10;
-constexpr float REQUIRED_AUDIO_VERSION = 3.75f;
 constexpr int32_t GAME_OVER_FADE_STEPS = 10000;
 
 // Slot 0 the intro track, 1..20 the game tracks ("Data/MP3/NN-name.mp3"); filled by

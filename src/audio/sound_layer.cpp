@@ -31,8 +31,11 @@ constexpr int32_t MAX_UNITS = 16;
 constexpr int32_t CHANNEL_BITS = 5;            // handle = channel | start count << 5
 constexpr uint32_t MAX_START_COUNT = (1u << 25) - 1;
 constexpr int32_t MIN_FREQUENCY = 100;
-constexpr int32_t MAX_FREQUENCY = 4 * SOUND_MIX_RATE;
+// A playback rate has no upper limit (a fast ball's bounce goes past 17 times a sample's own
+// rate); the rates a sample or a stream may be made with stay within this.
+constexpr int32_t MAX_SOURCE_RATE = 4 * SOUND_MIX_RATE;
 constexpr int32_t STREAM_BUFFER = 16384;       // decoded mono samples a stream keeps ahead
+constexpr int32_t STREAM_RUN = STREAM_BUFFER / 2;   // most samples one mixing run may read
 constexpr int32_t STREAM_PRIME = 4096;         // decoded at open, off the mixing thread
 constexpr int32_t FFT_SIZE = 2 * SPECTRUM_BINS;
 constexpr size_t MAX_SAMPLE_FRAMES = size_t(SOUND_MIX_RATE) * 600;
@@ -100,6 +103,7 @@ struct Layer {
 };
 
 Layer layer;
+char start_error[256];
 
 // Main-thread spectrum work space.
 float spectrum_out[SPECTRUM_BINS];
@@ -291,30 +295,60 @@ void mix_sample_channel(Channel& c, float gain, int32_t frames) {
     }
 }
 
+// Moves the read position `count` decoded samples on, decoding (and dropping) what the buffer
+// does not hold yet: a stream played many times faster than its own rate.
+bool skip_stream(Stream& s, double count) {
+    while (count >= 1.0) {
+        if (s.end == s.begin && !fill_stream(s, count < STREAM_RUN ? int32_t(count) : STREAM_RUN)) {
+            return false;
+        }
+        const int32_t held = s.end - s.begin;
+        const int32_t taken = count < double(held) ? int32_t(count) : held;
+        s.begin += taken;
+        count -= taken;
+    }
+    return true;
+}
+
+// in:  a busy, unpaused stream channel
+// out: its frames added to dry at gain, read in runs that each fit the stream's buffer; the
+//      channel ends when the file cannot be decoded any further
 void mix_stream_channel(Channel& c, float gain, int32_t frames) {
     Stream& s = *c.stream;
     apply_rewind(s);
     const double step = double(c.frequency.load(std::memory_order_relaxed)) / SOUND_MIX_RATE;
-    const int32_t need = int32_t(s.fraction + frames * step) + 2;
-    if (!fill_stream(s, need)) {
-        c.busy.store(false);
-        return;
-    }
-    const int16_t* data = s.buffer + s.begin;
     float* dry = layer.dry;
-    double position = s.fraction;
-    for (int32_t f = 0; f < frames; ++f) {
-        int32_t i = int32_t(position);
-        float t = float(position - i);
-        float a = data[i];
-        float v = (a + (float(data[i + 1]) - a) * t) * gain;
-        dry[2 * f] += v;
-        dry[2 * f + 1] += v;
-        position += step;
+    int32_t f = 0;
+    while (f < frames) {
+        int32_t run = frames - f;
+        if (s.fraction + run * step + 2.0 > STREAM_RUN) {
+            run = int32_t((STREAM_RUN - 2.0 - s.fraction) / step);
+            if (run < 1) run = 1;
+        }
+        // The run reads the samples under its frames and the one after each for interpolation.
+        const int32_t need = int32_t(s.fraction + (run - 1) * step) + 2;
+        if (!fill_stream(s, need)) {
+            c.busy.store(false);
+            return;
+        }
+        const int16_t* data = s.buffer + s.begin;
+        double position = s.fraction;
+        for (int32_t k = 0; k < run; ++k, ++f) {
+            int32_t i = int32_t(position);
+            float t = float(position - i);
+            float a = data[i];
+            float v = (a + (float(data[i + 1]) - a) * t) * gain;
+            dry[2 * f] += v;
+            dry[2 * f + 1] += v;
+            position += step;
+        }
+        const double whole = std::floor(position);
+        s.fraction = position - whole;
+        if (!skip_stream(s, whole)) {
+            c.busy.store(false);
+            return;
+        }
     }
-    int32_t whole = int32_t(position);
-    s.begin += whole;
-    s.fraction = position - whole;
 }
 
 // One block: channels into dry, units from wet in ascending priority, into out_block.
@@ -401,16 +435,19 @@ int32_t store_sample(std::unique_ptr<Sample> sample) {
 }  // namespace
 
 int32_t sound_mixer_type() { return MIXER_TYPE; }
-float sound_layer_version() { return 3.75f; }
 
 bool sound_start(bool with_device) {
     if (layer.started) return true;
+    start_error[0] = 0;
     mpg123_init();
     prepare_fft_tables();
     reset_mixer();
     if (with_device) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::snprintf(start_error, sizeof start_error, "%s", SDL_GetError());
+            return false;
+        }
         SDL_AudioSpec want{};
         SDL_AudioSpec have{};
         want.freq = SOUND_MIX_RATE;
@@ -420,6 +457,7 @@ bool sound_start(bool with_device) {
         want.callback = device_callback;
         layer.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (layer.device == 0) {
+            std::snprintf(start_error, sizeof start_error, "%s", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
@@ -450,6 +488,8 @@ void sound_close() {
 }
 
 bool sound_started() { return layer.started; }
+
+const char* sound_start_error() { return start_error; }
 
 void sound_mix_frames(int16_t* out, int32_t frames) {
     if (!out || frames <= 0) return;
@@ -488,7 +528,7 @@ int32_t sound_load_sample(const char* path) {
 }
 
 int32_t sound_create_sample(const int16_t* data, int32_t count, int32_t rate) {
-    if (!layer.started || !data || count <= 0 || rate < MIN_FREQUENCY || rate > MAX_FREQUENCY) {
+    if (!layer.started || !data || count <= 0 || rate < MIN_FREQUENCY || rate > MAX_SOURCE_RATE) {
         return 0;
     }
     auto sample = std::make_unique<Sample>();
@@ -540,7 +580,7 @@ int32_t sound_open_stream(const char* path) {
     }
     stream->dead = false;
     stream->rate = decoder_rate(stream->decoder);
-    if (stream->rate < MIN_FREQUENCY || stream->rate > MAX_FREQUENCY) {
+    if (stream->rate < MIN_FREQUENCY || stream->rate > MAX_SOURCE_RATE) {
         delete_decoder(stream->decoder);
         return 0;
     }
@@ -618,7 +658,7 @@ void sound_set_volume(int32_t channel, int32_t volume) {
 
 void sound_set_frequency(int32_t channel, int32_t hz) {
     if (Channel* c = channel_of(channel)) {
-        c->frequency.store(clamp_int(hz, MIN_FREQUENCY, MAX_FREQUENCY));
+        c->frequency.store(hz < MIN_FREQUENCY ? MIN_FREQUENCY : hz);
     }
 }
 

@@ -18,12 +18,12 @@ constexpr int32_t LOOP_BACK_AND_FORTH = 4;
 // (on the 16-bit scale) for 5; 32-bit integers for every other type. This layer mixes in
 // floats: type 5.
 int32_t sound_mixer_type();
-// Layer version as a float (the game requires at least 3.75).
-float sound_layer_version();
 
 // Starts output at 44100 Hz stereo. with_device false: no device at all; mixed frames are
 // pulled by hand with sound_mix_frames (tests). Returns false when no device can be opened.
 bool sound_start(bool with_device = true);
+// Why the last sound_start failed, in SDL's words ("" when it did not).
+const char* sound_start_error();
 void sound_close();                              // releases every sample, stream and unit
 bool sound_started();
 // Mixes `frames` stereo frames into out (interleaved 16-bit), running units and the spectrum.

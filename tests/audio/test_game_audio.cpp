@@ -431,7 +431,9 @@ TEST_F(AudioFailures, StartUpNamesWhatIsMissing) {
 TEST_F(AudioFailures, NoDeviceIsTheInitMessage) {
     audio_use_device = true;
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-    EXPECT_EXIT(start_audio(), ::testing::ExitedWithCode(0), "^kolvane 3000: Could not init FMOD\n$");
+    // The box names what failed; SDL's reason comes first on stderr.
+    EXPECT_EXIT(start_audio(), ::testing::ExitedWithCode(0),
+                "^audio: [^\n]*no_such_driver[^\n]*\nkolvane 3000: Could not init audio\n$");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 

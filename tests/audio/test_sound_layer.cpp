@@ -102,6 +102,26 @@ TEST_F(SoundLayer, HalfFrequencyInterpolatesBetweenFrames) {
     EXPECT_EQ(out, expect);
 }
 
+// A fast ball's bounce asks for many times a sample's own rate: every rate is played as asked,
+// also far above four times the mixing rate.
+TEST_F(SoundLayer, HighRatesPlayAtTheRateAskedFor) {
+    const int32_t rates[] = {176400, 176401, 400000, 763834, 2000000};
+    std::vector<int16_t> ramp(30000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i);
+    const int32_t s = sample(ramp);
+    for (int32_t rate : rates) {
+        SCOPED_TRACE(rate);
+        const int32_t channel = sound_play_sample(SOUND_ANY_CHANNEL, s);
+        sound_set_frequency(channel, rate);
+        const std::vector<int16_t> out = left_of(mix(8192));
+        const double step = double(rate) / SOUND_MIX_RATE;
+        const int32_t heard = int32_t(std::ceil((ramp.size() - 1) / step));
+        for (int32_t f = 0; f < heard; ++f) ASSERT_NEAR(out[size_t(f)], f * step, 1.0) << f;
+        for (size_t f = size_t(heard) + 1; f < out.size(); ++f) ASSERT_EQ(out[f], 0) << f;
+        EXPECT_FALSE(sound_is_playing(channel));
+    }
+}
+
 TEST_F(SoundLayer, VolumeAndMasterVolumeScaleSamples) {
     struct Case { int32_t volume; int32_t master; int16_t expect; };
     const Case cases[] = {{255, 255, 10200}, {0, 255, 0}, {51, 255, 2040}, {255, 51, 2040},
@@ -341,6 +361,30 @@ TEST_F(SoundStream, StartsPausedAndLoopsWithoutAGap) {
     // And the decoded tone is the one encoded.
     for (int32_t t = 2000; t < LENGTH - 2000; t += 97) {
         ASSERT_NEAR(out[size_t(t)], tone[size_t(t)], 900) << t;
+    }
+}
+
+TEST_F(SoundStream, HighRatesRunThroughTheLoopAtThatRate) {
+    const int32_t rates[] = {763834, 3000000};
+    for (int32_t rate : rates) {
+        SCOPED_TRACE(rate);
+        sound_rewind_stream(stream);
+        const int32_t channel = sound_play_stream_paused(stream);
+        sound_set_frequency(channel, rate);
+        sound_set_paused(channel, false);
+        const std::vector<int16_t> out = left_of(mix(8192));
+        const double step = double(rate) / SOUND_MIX_RATE;
+        int32_t checked = 0;
+        for (size_t f = 0; f < out.size(); f += 7) {
+            const double position = std::fmod(double(f) * step, double(LENGTH));
+            const size_t at = size_t(position);
+            if (at < 2000 || at >= LENGTH - 2000) continue;   // the encoder's edges
+            const double t = position - double(at);
+            ASSERT_NEAR(out[f], tone[at] + (tone[at + 1] - tone[at]) * t, 900) << f;
+            ++checked;
+        }
+        EXPECT_GT(checked, 1000);
+        EXPECT_TRUE(sound_is_playing(channel));
     }
 }
 

@@ -63,7 +63,7 @@ done
 
 # No audio device at all.
 make_data_without "none"
-SDL_AUDIODRIVER=no_such_driver expect_message "Could not init FMOD" no
+SDL_AUDIODRIVER=no_such_driver expect_message "Could not init audio" no
 
 # A missing picture other than the first level picture has no message of its own: the game
 # starts with a blank picture in its place.
