@@ -42,6 +42,7 @@ uint32_t popup_value[POPUP_SLOTS];
 uint32_t popup_index;
 ScoreParticle particles[PARTICLE_SLOTS];
 uint32_t particle_index;
+uint64_t particle_clock;
 
 int32_t level_freeze;
 int32_t bar_full_hint;
@@ -136,7 +137,7 @@ void add_score_popup(uint32_t points, float base_x, float base_y) {
                 ScoreParticle& p = particles[particle_index];
                 p.x = static_cast<float>(j + cursor) / 60.0f + base_x;
                 p.y = static_cast<float>(g) / 60.0f + base_y;
-                p.age = 0;
+                p.birth = particle_clock;
                 p.life = PARTICLE_LIFE + static_cast<uint32_t>(next_random() % 128);
                 particle_index = (particle_index + 1) % PARTICLE_SLOTS;
             }

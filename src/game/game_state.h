@@ -116,10 +116,10 @@ constexpr int32_t POPUP_STEPS = 1000;
 constexpr uint32_t PARTICLE_LIFE = 1000;    // plus rand() mod 128
 
 struct ScoreParticle {
-    float x;         // screen units
+    float x;          // screen units
     float y;
-    uint32_t age;    // steps, from 0
-    uint32_t life;   // steps, 1000..1127; alive while age < life
+    uint32_t life;    // steps, 1000..1127; alive while its age < life
+    uint64_t birth;   // particle_clock when it was spawned
 };
 
 extern uint32_t popup_timer[POPUP_SLOTS];   // steps until the slot's points are booked
@@ -127,6 +127,16 @@ extern uint32_t popup_value[POPUP_SLOTS];   // points waiting in the slot
 extern uint32_t popup_index;                // next slot, 0..127
 extern ScoreParticle particles[PARTICLE_SLOTS];
 extern uint32_t particle_index;             // next particle, 0..1023
+// Steps in which particles aged: every step outside a level freeze. A particle's age is read
+// from it instead of counting 1024 ages up in every step; 64 bits so it never wraps.
+extern uint64_t particle_clock;
+
+// Steps since the particle was spawned, held at its life once it has run out (alive while
+// below its life).
+inline uint32_t particle_age(const ScoreParticle& p) {
+    const uint64_t age = particle_clock - p.birth;
+    return age < p.life ? static_cast<uint32_t>(age) : p.life;
+}
 
 // Fixed pop-up places (screen units).
 constexpr float LINE_SCORE_X = 0.44625f, LINE_SCORE_Y = 0.28f;

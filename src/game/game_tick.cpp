@@ -11,18 +11,15 @@ static void count_down_popups() {
     for (int32_t i = 0; i < POPUP_SLOTS; ++i) {
         if (popup_timer[i] > 0) {
             --popup_timer[i];
-        } else {
+        } else if (popup_value[i] != 0) {   // an idle slot holds nothing to book
             book_points(popup_value[i]);
             popup_value[i] = 0;
         }
     }
 }
 
-static void age_particles() {
-    for (ScoreParticle& p : particles) {
-        if (p.age < p.life) ++p.age;
-    }
-}
+// Every particle is one step older: their ages are read from this clock.
+static void age_particles() { ++particle_clock; }
 
 static void count_down_hints() {
     if (bar_full_hint > 0) --bar_full_hint;

@@ -57,8 +57,9 @@ void draw_score_particles() {
     set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
     constexpr float HALF = 0.00225f;
     for (const ScoreParticle& particle : particles) {
-        if (particle.age >= particle.life) continue;
-        const float u = static_cast<float>(particle.age) / static_cast<float>(particle.life);
+        const uint32_t age = particle_age(particle);
+        if (age >= particle.life) continue;
+        const float u = static_cast<float>(age) / static_cast<float>(particle.life);
         const float u2 = u * u;
         const float f = u2 * u2;
         glLoadIdentity();

@@ -46,7 +46,7 @@ TEST_F(GameState, HundredPointsShowThreeDigitsAndBookAfterTheTimer) {
     const ScoreParticle& first = particles[0];   // digit 0, bottom glyph row, left column
     EXPECT_FLOAT_EQ(first.x, 6.0f / 60.0f + 0.2f);
     EXPECT_FLOAT_EQ(first.y, 0.3f);
-    EXPECT_EQ(first.age, 0u);
+    EXPECT_EQ(particle_age(first), 0u);
     EXPECT_EQ(first.life, 1000u + static_cast<uint32_t>(foresee_random(foreseen) % 128));
     const ScoreParticle& last = particles[29];   // digit 1, top glyph row, right column
     EXPECT_FLOAT_EQ(last.x, (2.0f + 6.0f - 8.0f) / 60.0f + 0.2f);
@@ -60,7 +60,9 @@ TEST_F(GameState, HundredPointsShowThreeDigitsAndBookAfterTheTimer) {
     EXPECT_EQ(score, 0u);
     step();
     EXPECT_EQ(score, 100u);
-    EXPECT_EQ(particles[0].age, 1000u < particles[0].life ? 1001u : particles[0].life);
+    EXPECT_EQ(particle_age(particles[0]), 1000u < particles[0].life ? 1001u : particles[0].life);
+    step(3000);
+    EXPECT_EQ(particle_age(particles[0]), particles[0].life);   // a spent particle stays spent
 }
 
 TEST_F(GameState, WrappedSlotBooksWaitingPointsAtOnce) {
@@ -78,10 +80,12 @@ TEST_F(GameState, WrappedSlotBooksWaitingPointsAtOnce) {
 TEST_F(GameState, ParticleRingOverwritesTheOldest) {
     for (int32_t i = 0; i < 34; ++i) add_score_popup(100, 0.0f, 0.0f);   // 1020 particles
     EXPECT_EQ(particle_index, 1020u);
-    particles[0].age = 77;
+    particle_clock += 77;
+    ASSERT_EQ(particle_age(particles[0]), 77u);
     add_score_popup(111, 0.9f, 0.0f);   // 3 x 6 = 18 particles: wraps to index 14
     EXPECT_EQ(particle_index, 14u);
-    EXPECT_EQ(particles[0].age, 0u);
+    EXPECT_EQ(particle_age(particles[0]), 0u);
+    EXPECT_EQ(particle_age(particles[14]), 77u);   // the next oldest is left as it was
     EXPECT_GT(particles[0].x, 0.9f);
 }
 
@@ -90,18 +94,18 @@ TEST_F(GameState, NothingMovesDuringLevelFreeze) {
     level_freeze = 3;
     popup_timer[5] = 7;
     popup_value[5] = 500;
-    particles[2] = {0.1f, 0.1f, 0, 1000};
+    particles[2] = {0.1f, 0.1f, 1000, particle_clock};
     const uint32_t state = random_state;
     step(3);
     EXPECT_EQ(level_freeze, 0);
     EXPECT_EQ(piece_row, 10);
     EXPECT_EQ(popup_timer[5], 7u);
-    EXPECT_EQ(particles[2].age, 0u);
+    EXPECT_EQ(particle_age(particles[2]), 0u);
     EXPECT_EQ(random_state, state);
     step();
     EXPECT_EQ(piece_row, 9);
     EXPECT_EQ(popup_timer[5], 6u);
-    EXPECT_EQ(particles[2].age, 1u);
+    EXPECT_EQ(particle_age(particles[2]), 1u);
 }
 
 // A huge run of points (a vast drilled area late in a long game) stops at the largest score

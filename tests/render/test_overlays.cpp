@@ -185,7 +185,7 @@ void typical_game() {
     level = 9;
     power_bar = 14;
     rescue_available = 1;
-    for (int n = 0; n < 30; ++n) particles[n] = ScoreParticle{0.45f + 0.01f * (n % 3), 0.3f + 0.01f * (n / 3), 400, 1060};
+    for (int n = 0; n < 30; ++n) particles[n] = ScoreParticle{0.45f + 0.01f * (n % 3), 0.3f + 0.01f * (n / 3), 1060, particle_clock - 400};
     for (float& peak : spectrum_peaks) peak = 0.01f;
 }
 

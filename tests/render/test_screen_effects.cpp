@@ -21,7 +21,7 @@ TEST_F(EffectsTest, ParticleShowsAtItsPlaceInFullColourUntilItsLifeEnds) {
     for (const auto& k : cases) {
         SCOPED_TRACE(::testing::Message() << "age " << k.age << " life " << k.life);
         reset_game_fields();
-        particles[700] = ScoreParticle{0.5f, 0.25f, k.age, k.life};
+        particles[700] = ScoreParticle{0.5f, 0.25f, k.life, particle_clock - k.age};
         begin_frame();
         draw_score_particles();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
