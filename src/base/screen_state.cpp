@@ -11,6 +11,8 @@ uint32_t joy_poll_steps = 0;
 static uint32_t no_elapsed_time() { return 0; }
 uint32_t (*elapsed_time_source)() = no_elapsed_time;
 void (*install_screen_callbacks)(int32_t state) = nullptr;
+static void no_joystick_poll() {}
+void (*force_joystick_poll)() = no_joystick_poll;
 
 void restart_screen_clock() {
     screen_time = 0;

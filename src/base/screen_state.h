@@ -22,6 +22,11 @@ extern uint32_t joy_poll_steps;       // steps since the last forced joystick po
 // replace it to run without a window).
 extern uint32_t (*elapsed_time_source)();
 
+// The forced joystick poll that every screen's millisecond loop runs every 36 steps: it hands
+// the current screen's joystick callback the state of the pads. The shell connects the pads;
+// until then (and in tests) a poll reaches no callback, as with no pad plugged in.
+extern void (*force_joystick_poll)();
+
 // Installs the four GLUT callbacks of a screen; set by the shell, null in tests.
 extern void (*install_screen_callbacks)(int32_t state);
 

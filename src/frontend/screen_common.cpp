@@ -38,7 +38,7 @@ bool run_screen_milliseconds(int32_t screen, void (*step)()) {
     for (uint32_t t = prev_screen_time; t != screen_time; ++t) {
         if (++joy_poll_steps > 35) {
             joy_poll_steps = 0;
-            glutForceJoystickFunc();
+            force_joystick_poll();
             if (screen_state != screen) return false;
         }
         if (step) step();

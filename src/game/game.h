@@ -26,6 +26,9 @@ void game_keyboard_up(unsigned char key, int x, int y);
 // pauses a running game, which would otherwise play on unseen (install with
 // glutWindowStatusFunc).
 void game_window_status(int status);
+// A pad unplugged: a running game pauses, as for a hidden window (the pads call it whatever
+// the screen; it acts only on a running game).
+void game_pad_unplugged();
 
 // The pause menu's " Quit": stops the game music and goes to the score table.
 void quit_to_scores();

@@ -82,14 +82,20 @@ void game_keyboard(unsigned char key, int, int) {
     }
 }
 
+// A game the player can no longer see or steer pauses, as Escape pauses it.
+static void pause_unattended_game() {
+    if (screen_state != SCREEN_PLAYING || end_fade.load() != 0) return;
+    cue_lowpass(true);
+    screen_state = SCREEN_PAUSED;
+}
+
 void game_window_status(int status) {
     constexpr int HIDDEN = 0;          // GLUT_HIDDEN: made an icon or unmapped
     constexpr int FULLY_COVERED = 3;   // GLUT_FULLY_COVERED
-    if (status != HIDDEN && status != FULLY_COVERED) return;
-    if (screen_state != SCREEN_PLAYING || end_fade.load() != 0) return;
-    cue_lowpass(true);   // as Escape pauses
-    screen_state = SCREEN_PAUSED;
+    if (status == HIDDEN || status == FULLY_COVERED) pause_unattended_game();
 }
+
+void game_pad_unplugged() { pause_unattended_game(); }
 
 void game_special(int key, int, int) {
     if (screen_state == SCREEN_PLAYING) {

@@ -73,7 +73,7 @@ void intro_display() {
     for (uint32_t steps = screen_time - prev_screen_time; steps > 0; --steps) {
         if (joy_poll_steps + 1 > 35) {
             joy_poll_steps = 0;
-            glutForceJoystickFunc();
+            force_joystick_poll();
             if (screen_state != SCREEN_INTRO) return;
         } else {
             ++joy_poll_steps;

@@ -120,8 +120,6 @@ void draw_stage(int32_t stage) {
 
 }  // namespace
 
-void (*force_joystick_poll)() = glutForceJoystickFunc;
-
 // Returns false when the steps left the game screen (the drawing is then skipped).
 bool run_game_steps() {
     if (screen_time == prev_screen_time) return true;

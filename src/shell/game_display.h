@@ -4,7 +4,6 @@
 // Advances the game one step per elapsed millisecond, then draws one of six picture stages.
 void game_display();
 
-// The steps of one call: returns false when they left the game screen. The joystick poll is
-// replaceable so tests can count polls without a joystick.
+// The steps of one call: returns false when they left the game screen. The joystick poll
+// (force_joystick_poll of the screen clock) is replaceable so tests can count polls.
 bool run_game_steps();
-extern void (*force_joystick_poll)();

@@ -12,11 +12,10 @@
 #include "game/game.h"
 #include "gfx/intro.h"
 #include "shell/game_display.h"
+#include "shell/pads.h"
 #include "base/screen_state.h"
 
 namespace {
-constexpr int NO_AUTOMATIC_POLL = -1;
-
 void intro_special_keys(int key, int x, int y) { intro_special(key, x, y); }
 }  // namespace
 
@@ -30,28 +29,28 @@ void install_callbacks(int32_t state) {
         // flicker the pause, a key held from play must not choose in the pause menu).
         glutKeyboardUpFunc(game_keyboard_up);
         glutSpecialFunc(game_special);
-        glutJoystickFunc(game_joystick, NO_AUTOMATIC_POLL);
+        set_pad_callback(game_joystick);
         break;
     case SCREEN_SCORES:
         glutDisplayFunc(scores_display);
         glutKeyboardUpFunc(nullptr);
         glutKeyboardFunc(scores_keyboard);
         glutSpecialFunc(scores_special);
-        glutJoystickFunc(scores_joystick, NO_AUTOMATIC_POLL);
+        set_pad_callback(scores_joystick);
         break;
     case SCREEN_MENU:
         glutDisplayFunc(menu_display);
         glutKeyboardUpFunc(nullptr);
         glutKeyboardFunc(menu_keyboard);
         glutSpecialFunc(menu_special);
-        glutJoystickFunc(menu_joystick, NO_AUTOMATIC_POLL);
+        set_pad_callback(menu_joystick);
         break;
     default:
         glutDisplayFunc(intro_display);
         glutKeyboardUpFunc(nullptr);
         glutKeyboardFunc(intro_keys);
         glutSpecialFunc(intro_special_keys);
-        glutJoystickFunc(intro_joystick, NO_AUTOMATIC_POLL);
+        set_pad_callback(intro_joystick);
         break;
     }
 }

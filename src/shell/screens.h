@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Installs display, keyboard, special-key and joystick callbacks of the screen (the joystick
-// with a poll interval of -1: the display callbacks force every poll).
+// one for the pads: the display callbacks force every poll).
 void install_callbacks(int32_t state);
 #include <csignal>
 // Set by the signal handlers; on_idle ends the program through exit() when it is set.

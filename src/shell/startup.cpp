@@ -19,6 +19,7 @@
 #include "base/display_modes.h"
 #include "base/platform.h"
 #include "base/screen_state.h"
+#include "shell/pads.h"
 #include "shell/screens.h"
 
 namespace {
@@ -104,6 +105,8 @@ int run_program(int argc, char** argv) {
         set_fullscreen_mode(settings.window_width, settings.window_height);
     }
     start_audio();
+    // Pads are read through SDL, plugged in now or later; no pad, no joystick input.
+    if (start_pads()) force_joystick_poll = poll_pads;
     setup_graphics();
     load_level_image_hook = load_level_image;
     build_display_modes();
@@ -114,6 +117,7 @@ int run_program(int argc, char** argv) {
     glutWindowStatusFunc(game_window_status);   // a hidden window pauses a running game
 
     // They run in reverse: settings first, then the display mode, then audio.
+    std::atexit(stop_pads);
     std::atexit(stop_audio);
     std::atexit(restore_display_mode);
     std::atexit(save_settings);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A game played with a pad through the real program: a scripted virtual pad (no hardware)
+# starts a game from the intro, moves and drops pieces; pulled out, it pauses the game; a pad
+# plugged in next chooses " Quit"; the name typed at the score table reaches the score file.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+
+# The same program with a thread standing in for the player's hands on a pad.
+cp "$(dirname "$E2E_BIN")/e2e_pad_player" "$E2E_DIR/kolvane3000"
+# Ten empty entries (all-zero bytes scramble to themselves): any score enters the table.
+head -c 120 /dev/zero > "$E2E_DIR/Kolvane3000.hi"
+
+# Waits up to $2 seconds for the pad player to report $1.
+wait_report() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    grep -q "pad player: $1" "$E2E_DIR/stdout.txt" && return 0
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "program ended while waiting for: $1"
+    sleep 0.1
+  done
+  cat "$E2E_DIR/stdout.txt" >&2
+  e2e_fail "the pad player never reported: $1"
+}
+
+e2e_start windowed
+wait_report "pad plugged in" 30
+wait_report "game started" 60
+e2e_shot playing
+wait_report "unplugged, game paused" 60
+e2e_shot paused
+wait_report "at the score table" 30
+sleep 1.0
+e2e_type "PAD"
+e2e_keys 0.5 Return
+e2e_shot scores
+kill -TERM "$E2E_PID" 2>/dev/null || true
+e2e_wait_exit || true
+
+table=$("$E2E_READ_SCORES" "$E2E_DIR")
+echo "$table"
+echo "$table" | grep -q "name PAD" || e2e_fail "the typed name is not in the score file"
+score=$(echo "$table" | grep "name PAD" | awk '{print $2}')
+[ "$score" -gt 0 ] || e2e_fail "the pad's game scored $score"
+e2e_pass
