@@ -4,17 +4,20 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "assetgen/audio_assets.h"
+#include "assetgen/loudness.h"
 #include "assetgen/mp3_writer.h"
 #include "assetgen/music_tracks.h"
 
@@ -353,6 +356,40 @@ TEST(Samples, PowerbarTurnsRoundAtBothEndsWithoutAStep) {
         float a = level(0), b = level(p.size() / 2 - 5512), c = level(p.size() - 11025);
         EXPECT_NEAR(a / b, 1.0f, 0.25f);
         EXPECT_NEAR(c / b, 1.0f, 0.25f);
+    }
+}
+
+// The loudest 50 ms of every file of a set, by family ("sfx" holds sfx, sfx2, ...).
+std::map<std::string, std::vector<double>> set_levels(int set) {
+    std::map<std::string, std::vector<double>> levels;
+    for (const std::string& name : sample_file_names(set)) {
+        std::string stem = name.substr(name.rfind('/') + 1);
+        stem = stem.substr(0, stem.size() - 4);
+        std::string family = stem;
+        while (!family.empty() && std::isdigit(static_cast<unsigned char>(family.back()))) family.pop_back();
+        levels[family].push_back(loudest_window_db(render_sample(set, stem), 0.05));
+    }
+    return levels;
+}
+
+TEST(SampleBalance, EverySetKeepsItsSoundsInProportion) {
+    for (int set = 1; set <= SAMPLE_SET_COUNT; ++set) {
+        SCOPED_TRACE(set);
+        auto levels = set_levels(set);
+        const double quietest_line = *std::min_element(levels["line"].begin(), levels["line"].end());
+        // What a player hears every second (a lock, a turn, a turn against the wall) is never
+        // louder than a line clear.
+        for (const char* frequent : {"sfx", "rot", "blocked"})
+            for (double level : levels[frequent]) EXPECT_LE(level, quietest_line) << frequent;
+        // The events (a clear, four lines, a new level, the end, a full bar) are within 3 dB.
+        double low = 0.0, high = -100.0;
+        for (const char* event : {"line", "quadro", "levelup", "gameover", "powerbar"})
+            for (double level : levels[event]) {
+                low = std::min(low, level);
+                high = std::max(high, level);
+            }
+        EXPECT_LE(high - low, 3.0);
+        EXPECT_GT(low, -20.0);   // and each is there to be heard
     }
 }
 

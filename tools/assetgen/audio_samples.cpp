@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assetgen/audio_assets.h"
+#include "assetgen/loudness.h"
 #include "assetgen/music_local.h"
 
 const char* const VARIANT_FAMILY_STEMS[VARIANT_FAMILY_COUNT] = {"sfx", "line", "rot", "quadro"};
@@ -85,6 +86,24 @@ void normalise(Pcm& s, float peak) {
     if (p > 1e-9f) scale(s, peak / p);
 }
 
+// How loud each sound of a set is, by its loudest 50 ms (K-weighted). The event sounds share
+// one level (the humming bar a little under it, as it goes on and on); the sounds a player
+// hears every second (a lock, a turn, a refused turn) sit below a line clear, so that a turn
+// against the wall never shouts over the clear it was meant for.
+constexpr double EVENT_LEVEL = -12.5;
+constexpr double POWERBAR_LEVEL = -14.5;
+constexpr double SFX_LEVEL = -15.5;
+constexpr double ROT_LEVEL = -14.5;
+constexpr double BLOCKED_LEVEL = -14.5;
+
+// Levels a sound to its loudness; a sound whose peak would pass the ceiling stays under it.
+void level_to(Pcm& s, double level) {
+    double now = loudest_window_db(s, 0.05);
+    scale(s, static_cast<float>(db_to_gain(level - now)));
+    float p = peak_of(s);
+    if (p > 0.92f) scale(s, 0.92f / p);
+}
+
 // Variants k = 1..10 differ in pitch (a scale degree) and a little in colour.
 const int VARIANT_DEGREE[MAX_SAMPLE_VARIANTS] = {0, 4, 2, 5, 1, 3, 6, 7, -1, 9};
 
@@ -96,17 +115,19 @@ Pcm make_sfx(const SetTimbre& t, int k) {
     fade_ends(knock, 0.0, 80.0);
     mix_at(out, knock, 0, 0.6f);
     fade_ends(out, 0.0, 20.0);
-    normalise(out, 0.75f);
+    level_to(out, SFX_LEVEL);
     return out;
 }
 
 Pcm make_rot(const SetTimbre& t, int k) {
-    Pcm out = set_note(t, VARIANT_DEGREE[k - 1] + 7, 2, 0.03, 1.0, 100u + static_cast<uint32_t>(k));
+    Pcm out = set_note(t, VARIANT_DEGREE[k - 1] + 7, 1, 0.03, 1.0, 100u + static_cast<uint32_t>(k));
     if (out.size() > static_cast<size_t>(seconds_to_frames(0.16))) out.resize(static_cast<size_t>(seconds_to_frames(0.16)));
+    // Struck, not held: the note dies away within the turn, light enough to hear many a second.
+    for (size_t i = 0; i < out.size(); ++i) out[i] *= exp_decay(static_cast<double>(i) / SYNTH_RATE, 0.25);
     Pcm tick = render_hat(0.012, 0.8, 0.5, t.seed + static_cast<uint32_t>(k));
-    mix_at(out, tick, 0, 1.0f);
+    mix_at(out, tick, 0, 0.35f);     // the click of the turn under the note, not over it
     fade_ends(out, 0.0, 50.0);
-    normalise(out, 0.55f);
+    level_to(out, ROT_LEVEL);
     return out;
 }
 
@@ -127,7 +148,7 @@ Pcm make_line(const SetTimbre& t, int k) {
     r.wet = 0.3;
     reverb_once(out, r, 0.4);
     fade_ends(out, 0.0, 150.0);
-    normalise(out, 0.8f);
+    level_to(out, EVENT_LEVEL);
     return out;
 }
 
@@ -156,7 +177,7 @@ Pcm make_quadro(const SetTimbre& t, int k) {
     r.wet = 0.35;
     reverb_once(out, r, 0.6);
     fade_ends(out, 0.0, 200.0);
-    normalise(out, SAMPLE_CEILING);
+    level_to(out, EVENT_LEVEL);
     return out;
 }
 
@@ -179,7 +200,7 @@ Pcm make_gameover(const SetTimbre& t) {
     r.wet = 0.4;
     reverb_once(out, r, 0.8);
     fade_ends(out, 0.0, 300.0);
-    normalise(out, 0.8f);
+    level_to(out, EVENT_LEVEL);
     return out;
 }
 
@@ -201,21 +222,22 @@ Pcm make_levelup(const SetTimbre& t) {
     r.wet = 0.3;
     reverb_once(out, r, 0.5);
     fade_ends(out, 0.0, 200.0);
-    normalise(out, SAMPLE_CEILING);
+    level_to(out, EVENT_LEVEL);
     return out;
 }
 
 Pcm make_blocked(const SetTimbre& t) {
     // A short refusal: two low buzzing notes a semitone apart, falling.
+    // A darker saw than a square: the refusal is felt more than heard.
     SynthVoice v;
-    v.waveform = 1;
-    v.cutoff = 700.0;
-    v.env_amount = 1500.0;
+    v.waveform = 0;
+    v.cutoff = 500.0;
+    v.env_amount = 700.0;
     v.env_decay = 0.05;
     v.decay = 0.05;
     v.sustain = 0.8;
     v.release = 0.02;
-    v.drive = 0.4;
+    v.drive = 0.2;
     double base = degree_to_midi(t.key, 0);
     while (base > 50.0) base -= 12.0;
     while (base < 38.0) base += 12.0;
@@ -223,7 +245,7 @@ Pcm make_blocked(const SetTimbre& t) {
     Pcm second = render_synth(v, note_hz(base), 0.09, 1.0);
     mix_at(out, second, seconds_to_frames(0.095), 1.0f);
     fade_ends(out, 2.0, 20.0);
-    normalise(out, 0.7f);
+    level_to(out, BLOCKED_LEVEL);
     return out;
 }
 
@@ -252,7 +274,7 @@ Pcm make_powerbar(const SetTimbre& t) {
         float wobble = 0.8f + 0.2f * table_sin(tremolo * s - 0.25);   // starts and ends at its lowest
         out[static_cast<size_t>(i)] = x * wobble;
     }
-    normalise(out, 0.6f);
+    level_to(out, POWERBAR_LEVEL);
     return out;
 }
 
