@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# tests/e2e/soak.sh: the real program (the build that checks glGetError at every picture) played
+# at random through every screen for a while, on an X server of its own: it must keep drawing,
+# never end or report an OpenGL error, and reach ball and driller play. In a run of 20 minutes or
+# more its resident memory may not grow by more than 2 MB after a ten-minute warm-up (the first
+# games load tracks, sample sets and pictures; a shorter run only records the curve).
+#
+# Usage: soak.sh PROGRAM OUT_DIR DRIVER [SECONDS [SEED]]
+# The test command runs five minutes; the hour by hand, from the build directory:
+#   nice -n 10 ../tests/e2e/soak.sh ./kolvane3000_glcheck test-output ./e2e_soak_driver 3600 &
+# The memory curve lands in OUT_DIR/soak-memory-SECONDS.tsv and .png (or .ppm).
+set -euo pipefail
+
+BIN=$1
+OUT=$2
+DRIVER=$3
+SECONDS_TO_RUN=${4:-300}
+SEED=${5:-1}
+MAX_GROWTH_KB=2048
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+PREFIX="$OUT/soak-memory-$SECONDS_TO_RUN"
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+PROGRAM_PID=""
+cleanup() {
+  [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: soak: $*" >&2
+  [ -f "$WORK/stderr.txt" ] && { echo "--- program stderr (last lines):" >&2; tail -n 30 "$WORK/stderr.txt" >&2; }
+  exit 1
+}
+
+# An X server of our own: its keyboard focus is ours for the whole run.
+exec 3<> "$WORK/displayfd" 
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp >"$WORK/xvfb.txt" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$WORK/displayfd" ] && break
+  sleep 0.1
+done
+[ -s "$WORK/displayfd" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$WORK/displayfd")"
+export SDL_AUDIODRIVER=dummy
+export K3_SOAK_STATUS="$WORK/status"
+
+# The program works beside itself: a copy in a fresh directory, the generated Data/ linked.
+cp "$BIN" "$WORK/kolvane3000"
+ln -s "$(cd "$(dirname "$BIN")" && pwd)/Data" "$WORK/Data"
+( cd "$WORK" && exec ./kolvane3000 windowed ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
+PROGRAM_PID=$!
+
+status=0
+"$DRIVER" "$PROGRAM_PID" "$K3_SOAK_STATUS" "$SECONDS_TO_RUN" "$PREFIX" "$SEED" >"$WORK/driver.txt" 2>"$PREFIX.log" || status=$?
+cat "$WORK/driver.txt"
+if command -v convert >/dev/null && [ -f "$PREFIX.ppm" ]; then
+  convert "$PREFIX.ppm" "$PREFIX.png" && rm -f "$PREFIX.ppm"
+fi
+if grep -q "GL ERROR" "$WORK/stderr.txt"; then fail "OpenGL error"; fi
+[ "$status" -eq 0 ] || fail "the program crashed, ended or stopped drawing"
+
+# Asked to end, it leaves through exit() as at any other end.
+kill -TERM "$PROGRAM_PID"
+exit_status=0
+for _ in $(seq 1 100); do
+  kill -0 "$PROGRAM_PID" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$PROGRAM_PID" || exit_status=$?
+PROGRAM_PID=""
+[ "$exit_status" -eq 0 ] || fail "exit status $exit_status after SIGTERM"
+
+value() { sed -n "s/^$1=//p" "$WORK/driver.txt"; }
+[ "$(value SOAK_BALL)" -gt 0 ] || fail "no game reached ball play"
+[ "$(value SOAK_DRILLER)" -gt 0 ] || fail "no game reached driller play"
+[ "$SECONDS_TO_RUN" -lt 1200 ] || [ "$(value SOAK_GROWTH_KB)" -le "$MAX_GROWTH_KB" ] || fail "resident memory grew by $(value SOAK_GROWTH_KB) kB after the warm-up"
+echo "PASS: soak of $SECONDS_TO_RUN s"

@@ -1,0 +1,110 @@
+// tests/e2e/soak_observer.cpp: linked into kolvane3000_glcheck, the real program with a check at
+// every picture. Every buffer swap first asks OpenGL for errors (one is a failure: it is written
+// to stderr and the program aborts), then publishes a read-only view of the screens and the game
+// to the file named by K3_SOAK_STATUS, for the soak's driver. Nothing here writes game state.
+#include <GL/gl.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/screen_state.h"
+#include "base/settings.h"
+#include "frontend/key_config.h"
+#include "frontend/menu.h"
+#include "frontend/score_screen.h"
+#include "game/game_state.h"
+#include "soak_status.h"
+
+namespace {
+
+SoakStatus* status = nullptr;
+bool status_tried = false;
+uint64_t pictures = 0;
+int32_t last_screen = -1;
+
+const char* gl_error_name(GLenum error) {
+    switch (error) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    default: return "unknown";
+    }
+}
+
+void check_gl_errors() {
+    bool failed = false;
+    for (int i = 0; i < 16; ++i) {   // one flag per error kind; a lost context repeats forever
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR) break;
+        std::fprintf(stderr, "GL ERROR 0x%04x %s in picture %llu (screen %d, play mode %d)\n", error,
+                     gl_error_name(error), static_cast<unsigned long long>(pictures),
+                     static_cast<int>(screen_state), static_cast<int>(play_mode));
+        failed = true;
+    }
+    if (failed) std::abort();
+}
+
+void open_status() {
+    status_tried = true;
+    const char* path = std::getenv("K3_SOAK_STATUS");
+    if (path == nullptr || *path == '\0') return;
+    const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ftruncate(fd, sizeof(SoakStatus)) != 0) {
+        std::perror("soak status");
+        std::abort();
+    }
+    void* map = mmap(nullptr, sizeof(SoakStatus), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) {
+        std::perror("soak status");
+        std::abort();
+    }
+    status = static_cast<SoakStatus*>(map);
+}
+
+void publish() {
+    if (!status_tried) open_status();
+    if (status == nullptr) return;
+    SoakStatus& s = *status;
+    __atomic_add_fetch(&s.sequence, 1, __ATOMIC_ACQ_REL);   // odd: being written
+    s.pid = static_cast<uint32_t>(getpid());
+    s.pictures = pictures;
+    s.screen = screen_state;
+    s.menu_item = menu_item;
+    s.capturing = capturing_binding;
+    s.play_mode = play_mode;
+    s.pause_selection = pause_selection;
+    s.end_fade = end_fade;
+    s.piece_row = piece_row;
+    s.piece_column = piece_column;
+    s.power_bar = power_bar;
+    s.name_entry = screen_state == SCREEN_SCORES && name_entry_active();
+    s.level = level;
+    std::memcpy(s.key_binding, settings.key_binding, sizeof(s.key_binding));
+    std::memcpy(s.piece_grid, piece_grid, sizeof(s.piece_grid));
+    std::memcpy(s.board, board, sizeof(s.board));
+    if (screen_state == SCREEN_PLAYING && play_mode >= 0 && play_mode < 3) ++s.mode_pictures[play_mode];
+    if (screen_state == SCREEN_PLAYING && last_screen == SCREEN_MENU) ++s.games;
+    last_screen = screen_state;
+    __atomic_add_fetch(&s.sequence, 1, __ATOMIC_ACQ_REL);   // even: whole
+}
+
+}  // namespace
+
+// The program's own glutSwapBuffers stands in front of freeglut's and calls it.
+extern "C" void glutSwapBuffers() {
+    using Swap = void (*)();
+    static Swap real_swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
+    ++pictures;
+    check_gl_errors();
+    real_swap();
+    publish();
+}
