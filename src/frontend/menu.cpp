@@ -16,6 +16,7 @@
 #include "frontend/key_config.h"
 #include "base/settings.h"
 #include "game/game.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
@@ -405,6 +406,7 @@ void menu_display() {
     if (!run_screen_milliseconds(SCREEN_MENU, nullptr)) return;
     draw_menu_screen();
     glutSwapBuffers();
+    stream_picture_done();
 }
 
 // The key page draws its "      Back" through the menu's own colour rule.

@@ -13,6 +13,7 @@
 #include "frontend/menu.h"
 #include "base/settings.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/random.h"
@@ -198,4 +199,5 @@ void scores_display() {
     if (!run_screen_milliseconds(SCREEN_SCORES, advance_piece_rain)) return;
     draw_scores_screen();
     glutSwapBuffers();
+    stream_picture_done();
 }

@@ -7,6 +7,7 @@
 
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/screen_state.h"
@@ -120,6 +121,7 @@ void intro_display() {
 
     glEnable(GL_LIGHTING);
     glutSwapBuffers();
+    stream_picture_done();
 }
 
 void intro_keys(unsigned char, int, int) { skip_picture(); }

@@ -4,8 +4,12 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "gfx/draw_buffers.h"
 
 #include "game/game_state.h"
 #include "base/screen_state.h"
@@ -93,6 +97,61 @@ struct BatchState {
 BatchState state = {};
 CubeBatchCounts counts = {};
 
+// The state a pending batch will be drawn with, other than what may change between its cubes.
+// A change while cubes wait would draw them with the wrong state, so the checks compare it at
+// every cube and at the flush.
+struct BatchFixedState {
+    GLboolean blend, depth_test, depth_mask, cull, stipple, alpha_test, texturing, normalize, fog;
+    GLint blend_source, blend_destination, depth_function, polygon_mode[2], shade_model;
+    GLboolean colour_mask[4];
+    float ambient[4];
+    float projection[16];
+    GLint viewport[4];
+};
+BatchFixedState fixed_state = {};
+bool checks_on =
+#ifdef NDEBUG
+    false;
+#else
+    true;
+#endif
+uint32_t breaks = 0;
+char first_break[128] = "";
+
+void read_fixed_state(BatchFixedState& f) {
+    std::memset(&f, 0, sizeof f);   // the padding too: states are compared byte by byte
+    f.blend = glIsEnabled(GL_BLEND);
+    f.depth_test = glIsEnabled(GL_DEPTH_TEST);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &f.depth_mask);
+    f.cull = glIsEnabled(GL_CULL_FACE);
+    f.stipple = glIsEnabled(GL_POLYGON_STIPPLE);
+    f.alpha_test = glIsEnabled(GL_ALPHA_TEST);
+    f.texturing = glIsEnabled(GL_TEXTURE_2D);
+    f.normalize = glIsEnabled(GL_NORMALIZE);
+    f.fog = glIsEnabled(GL_FOG);
+    glGetIntegerv(GL_BLEND_SRC, &f.blend_source);
+    glGetIntegerv(GL_BLEND_DST, &f.blend_destination);
+    glGetIntegerv(GL_DEPTH_FUNC, &f.depth_function);
+    glGetIntegerv(GL_POLYGON_MODE, f.polygon_mode);
+    glGetIntegerv(GL_SHADE_MODEL, &f.shade_model);
+    glGetBooleanv(GL_COLOR_WRITEMASK, f.colour_mask);
+    glGetMaterialfv(GL_FRONT, GL_AMBIENT, f.ambient);
+    glGetFloatv(GL_PROJECTION_MATRIX, f.projection);
+    glGetIntegerv(GL_VIEWPORT, f.viewport);
+}
+
+// Compares the state now with the state the pending batch was opened with.
+void check_fixed_state(const char* where) {
+    if (!checks_on || !state.open) return;
+    BatchFixedState now;
+    read_fixed_state(now);
+    if (std::memcmp(&now, &fixed_state, sizeof now) == 0) return;
+    ++breaks;
+    if (breaks == 1)
+        std::snprintf(first_break, sizeof first_break, "state changed under a pending cube batch (%s)", where);
+    assert(!"state changed under a pending cube batch: flush_cube_batch() first");
+}
+
 // Opaque, depth-tested cubes show the same whichever of them is drawn first (only where two
 // meet at exactly the same depth could the order tell), so such a batch keeps one bucket of
 // faces per texture and draws bucket after bucket instead of breaking at every texture change.
@@ -163,6 +222,7 @@ void capture_state() {
                        (depth_function == GL_LESS || depth_function == GL_LEQUAL);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
     glGetFloatv(GL_PROJECTION_MATRIX, state.projection);
+    if (checks_on) read_fixed_state(fixed_state);
     bucket_count = 0;
     current_bucket = bucket_of(state.texture);
     state.open = true;
@@ -192,6 +252,7 @@ bool normal_matrix(const float* m, float out[9], float& determinant) {
 }
 
 void draw_batch() {
+    check_fixed_state("at the flush");
     if (batch_vertices == 0) {
         state.open = false;
         return;
@@ -251,13 +312,19 @@ void draw_batch() {
     } else {
         first_face[0] = 0;
     }
-    glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, vertices);
-    for (int b = 0; b < bucket_count; ++b) {
+    const uint32_t bytes = static_cast<uint32_t>(sizeof(BatchVertex)) * static_cast<uint32_t>(batch_vertices);
+    const StreamSpan span = stream_reserve(bytes);
+    if (span.data != nullptr) {
+        std::memcpy(span.data, vertices, bytes);
+        glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, stream_use(span));
+    }
+    for (int b = 0; span.data != nullptr && b < bucket_count; ++b) {
         if (bucket_faces[b] == 0) continue;
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bucket_texture[b]));
         glDrawArrays(GL_QUADS, first_face[b] * FACE_VERTICES, bucket_faces[b] * FACE_VERTICES);
         ++counts.draws;
     }
+    release_vertex_buffer();
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
@@ -274,6 +341,7 @@ void draw_batch() {
 // Collects one cube of edge s with the current matrix, colour and texture. False when the cube
 // has to go out on the literal path instead.
 bool collect_cube(float s) {
+    check_fixed_state("at a cube");
     if (state.open) {
         GLint texture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
@@ -414,6 +482,16 @@ void end_cube_batch() {
 void flush_cube_batch() { draw_batch(); }
 
 CubeBatchCounts cube_batch_counts() { return counts; }
+
+void set_cube_batch_checks(bool on) { checks_on = on; }
+uint32_t cube_batch_breaks(const char** first) {
+    if (first != nullptr) *first = first_break;
+    return breaks;
+}
+void reset_cube_batch_breaks() {
+    breaks = 0;
+    first_break[0] = '\0';
+}
 void reset_cube_batch_counts() { counts = {}; }
 
 void draw_cube(float s) {

@@ -37,6 +37,14 @@ void begin_cube_batch();
 void end_cube_batch();
 void flush_cube_batch();
 
+// The rule above is checked, not trusted: with the checks on (always in a debug build, where a
+// break stops the program; tests switch them on), the state a batch was opened with is compared
+// at every cube and at the flush, and a difference counts as a break. The checks read the
+// state back, so a release build leaves them off.
+void set_cube_batch_checks(bool on);
+uint32_t cube_batch_breaks(const char** first = nullptr);   // breaks since the last reset
+void reset_cube_batch_breaks();
+
 // Cubes drawn through batches since the last reset, and of those the faces sent (tests).
 struct CubeBatchCounts {
     uint32_t cubes;        // cubes collected

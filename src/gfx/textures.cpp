@@ -10,6 +10,7 @@
 
 #include "base/settings.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "base/display_modes.h"
 #include "base/platform.h"
 #include "base/random.h"
@@ -307,6 +308,7 @@ void setup_graphics() {
     if (vendor != nullptr && std::strstr(reinterpret_cast<const char*>(vendor), "Microsoft Corporation"))
         show_warning_box("glQORB", "Mode not 3d-accelerated by gfxcard");
     set_fixed_state();
+    create_draw_buffers();
     make_procedural_textures();
     create_screen_copy_texture();
     title_image = load_picture("Data/GFX/Kolvane3000.jpg", 2, 0);

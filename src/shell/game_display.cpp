@@ -12,6 +12,7 @@
 #include "audio/game_audio.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/scene.h"
 #include "gfx/textures.h"
 #include "render/board_renderer.h"
@@ -114,6 +115,7 @@ void draw_stage(int32_t stage) {
         if (end_fade.load() != 0) draw_game_over_overlay();
         if (level_freeze > 0) draw_level_change_noise();
         glutSwapBuffers();
+        stream_picture_done();
         break;
     }
 }

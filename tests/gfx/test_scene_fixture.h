@@ -16,6 +16,7 @@
 #include "../common/gl_test_window.h"
 #include "audio/game_audio.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/level_scenes.h"
 #include "gfx/meshes.h"
 #include "gfx/scene.h"
@@ -120,6 +121,7 @@ protected:
     // The state the game display leaves before draw_scene: a black picture, the unit square,
     // lighting with light 0, texturing, depth test and depth writes on.
     static void prepare_frame() {
+        stream_picture_done();
         glViewport(0, 0, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);

@@ -19,8 +19,14 @@
 #include "audio/game_audio.h"
 #include "base/settings.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
+#include "gfx/scene.h"
 #include "gfx/textures.h"
+#include "render/board_renderer.h"
+#include "render/hud.h"
+#include "render/overlays.h"
+#include "render/screen_effects.h"
 #include "base/display_modes.h"
 #include "base/platform.h"
 #include "base/random.h"
@@ -211,6 +217,7 @@ inline void begin_stage() {
 
 // A black frame with a clear depth buffer and the start-up state.
 inline void begin_frame() {
+    stream_picture_done();
     set_start_state();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     begin_stage();
@@ -230,6 +237,28 @@ inline int draws_between(uint32_t from, uint32_t to, int limit = 200000) {
     }
     random_state = saved;
     return found;
+}
+
+// The six stages of a playing picture as the frame driver draws them, from the scene to the
+// overlays that the game state calls for (the level picture and the logos left out: the test
+// window has none). Read the frame afterwards.
+inline void draw_playing_picture() {
+    begin_frame();
+    draw_scene();
+    begin_stage();
+    draw_board();
+    begin_stage();
+    draw_score_particles();
+    begin_stage();
+    if (board_flip != 0) draw_flip_flash();
+    draw_hud();
+    begin_stage();
+    draw_interference();
+    begin_stage();
+    if (effect_timer != 0) draw_screen_feedback();
+    if (screen_state != SCREEN_PLAYING) draw_pause_overlay();
+    if (end_fade.load() != 0) draw_game_over_overlay();
+    if (level_freeze > 0) draw_level_change_noise();
 }
 
 class RenderTest : public ::testing::Test {

@@ -1,0 +1,59 @@
+// src/gfx/draw_buffers.h: where the game's path keeps its vertices. Geometry that never changes
+// lives in one static buffer object, filled at start-up and named by handle; what changes every
+// picture is written into one stream buffer object of fixed size by moving an offset forward,
+// and the offset goes back to zero when the picture is done. Nothing grows during play; running
+// out is a programming error that a debug check reports, never a reason to allocate.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t STREAM_BYTES = 8u << 20;    // per picture
+constexpr uint32_t STATIC_BYTES = 2u << 20;    // for the whole run
+constexpr int32_t STATIC_GEOMETRY_MAX = 64;    // handles
+
+// Makes both buffer objects (and the persistent mapping where the driver offers it). Called by
+// setup_graphics after the window exists; the first use makes them too, for tests that build
+// their own window. Running it again does nothing.
+void create_draw_buffers();
+
+// ---- per-picture vertices -----------------------------------------------------------------
+// Where `bytes` may be written this picture. `offset` is the place in the stream buffer object
+// (what the gl*Pointer calls take while it is bound). A picture that uses up its share is an
+// error that stream_overflows counts and a debug build stops on; a release build goes on in the
+// next region. Data is null (and bytes 0) only for a single request larger than STREAM_BYTES.
+struct StreamSpan {
+    uint8_t* data;
+    uint32_t offset;
+    uint32_t bytes;
+};
+StreamSpan stream_reserve(uint32_t bytes);
+
+// Makes the written span visible to OpenGL and binds the stream buffer as GL_ARRAY_BUFFER.
+// Returns the pointer value the gl*Pointer calls take for the span's first byte. Callers draw
+// and then call release_vertex_buffer(), because client arrays and immediate mode elsewhere
+// expect no array buffer bound.
+const void* stream_use(const StreamSpan& span);
+
+// Called by every screen right after its buffer swap: the next picture writes from offset zero
+// again, in the next of the regions the buffer rotates through, so a picture never overwrites
+// one that the driver may still be reading.
+void stream_picture_done();
+
+// Bytes written into the current picture so far, the largest picture so far, and the reserves
+// refused because a picture ran out (each a programming error).
+uint32_t stream_bytes_used();
+uint32_t stream_high_water();
+uint32_t stream_overflows();
+
+// ---- geometry made at start-up ------------------------------------------------------------
+// Copies `bytes` into the static buffer and returns its handle (>= 0); -1 when the buffer or the
+// handle table is full (a programming error, reported like a stream overflow).
+int32_t make_static_geometry(const void* data, uint32_t bytes);
+// Binds the static buffer as GL_ARRAY_BUFFER and returns the pointer value for the geometry's
+// first byte. Callers draw and then call release_vertex_buffer().
+const void* static_geometry_use(int32_t handle);
+
+void release_vertex_buffer();
+
+// Whether stream writes go straight into a persistently mapped buffer (else each span is copied
+// in with glBufferSubData when it is used: plain OpenGL 2.1).
+bool stream_is_mapped();
