@@ -19,6 +19,7 @@ struct BenchOptions {
     bool run_steps = true;
     bool run_pictures = true;
     bool run_mixer = true;
+    bool run_latency = true;
     bool run_startup = true;
     bool run_heap = true;
     bool run_assetgen = true;
@@ -67,6 +68,8 @@ void heap_reset_counts();
 // ---- the sections, in the order the run prints them ----------------------------------------
 void bench_game_steps(const BenchOptions& options);
 void bench_mixer(const BenchOptions& options);
+// Through a private PulseAudio server (skipped when it is not installed).
+void bench_audio_latency(const BenchOptions& options);
 // Creates the window and loads everything the pictures need; returns false when it cannot.
 bool bench_open_graphics();
 void bench_pictures(const BenchOptions& options);

@@ -64,7 +64,8 @@ void usage() {
         "usage: k3_bench [DATA_DIR] [--only=LIST] [--frames=N] [--steps=N] [--game-seconds=N]\n"
         "                [--ms-per-display=N] [--quick] [--tsv]\n"
         "  DATA_DIR           the directory holding Data/ (default: the program's own directory)\n"
-        "  --only=LIST        any of steps,mixer,pictures,heap,startup,assetgen, comma separated\n"
+        "  --only=LIST        any of steps,mixer,latency,pictures,heap,startup,assetgen,\n"
+        "                     comma separated\n"
         "  --frames=N         complete pictures per run and screen (default 10)\n"
         "  --steps=N          game steps per run of ordinary play (default 200000)\n"
         "  --game-seconds=N   length of the scripted game (default 300)\n"
@@ -104,6 +105,7 @@ bool parse(int argc, char** argv, BenchOptions& options) {
             auto has = [&](const char* name) { return list.find(std::string(",") + name + ",") != std::string::npos; };
             options.run_steps = has("steps");
             options.run_mixer = has("mixer");
+            options.run_latency = has("latency");
             options.run_pictures = has("pictures");
             options.run_heap = has("heap");
             options.run_startup = has("startup");
@@ -193,6 +195,10 @@ int main(int argc, char** argv) {
     }
     if (options.run_mixer) {
         bench_mixer(options);
+        print_load();
+    }
+    if (options.run_latency) {
+        bench_audio_latency(options);
         print_load();
     }
     if (options.run_pictures || options.run_heap) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t DEVICE_BLOCK = 1024;        // frames per device callback
+constexpr int32_t DEVICE_BLOCK = 256;         // frames per device callback, as the layer asks
 constexpr int32_t SPECTRUM_PERIOD = 735;      // frames between two pictures at 60 per second
 constexpr int32_t SECONDS_PER_RUN = 10;
 

@@ -7,6 +7,7 @@ PACKAGES=(
   libsdl2-dev libmpg123-dev libmp3lame-dev libjpeg62-turbo-dev libxrandr-dev libx11-dev
   libgtest-dev googletest
   xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick xserver-xorg-video-dummy
+  pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
 )
 missing=()

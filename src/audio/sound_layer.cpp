@@ -14,6 +14,12 @@
 #include <SDL.h>
 #include <mpg123.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +30,16 @@
 namespace {
 
 constexpr int32_t MIXER_TYPE = 5;              // 32-bit float frames on the 16-bit scale
-constexpr int32_t BLOCK_FRAMES = 1024;         // stereo frames mixed at once = per unit call
+// A sound started between two blocks is first heard at the start of the next block, so the
+// block is short: 256 frames (5.8 ms) keep the wait small, and the effect units, which are
+// called once per block, cost no more per frame.
+constexpr int32_t BLOCK_FRAMES = 256;          // stereo frames mixed at once = per unit call
+// Frames the device is asked to take per callback. SDL's PulseAudio output asks the server for
+// a buffer of the same length, so a sound waits at most one callback to be mixed and one buffer
+// to be played: about 12 ms in all, inside the 20 ms a player's key may take to be heard.
+constexpr int32_t DEVICE_FRAMES = 256;
+// Below the sound server's own real-time threads, above every ordinary thread.
+constexpr int MIXING_THREAD_RT_PRIORITY = 3;
 constexpr int32_t MAX_SAMPLES = 512;
 constexpr int32_t MAX_STREAMS = 16;
 constexpr int32_t MAX_UNITS = 16;
@@ -83,6 +98,8 @@ struct Unit {
 struct Layer {
     bool started = false;
     SDL_AudioDeviceID device = 0;
+    int32_t device_frames = 0;                  // what the device granted per callback
+    bool thread_raised = false;                 // mixing thread: its priority was asked for
     Channel channels[SOUND_CHANNELS];
     Sample* samples[MAX_SAMPLES] = {};
     Stream* streams[MAX_STREAMS] = {};
@@ -400,7 +417,25 @@ void mix_output(int16_t* out, int32_t frames) {
     }
 }
 
+// The device's buffer is short, so its thread must run as soon as the device calls, also while
+// the drawing threads keep both cores busy. On its first call the thread asks for real-time
+// round-robin scheduling (granted to root and to users with an RTPRIO limit), else for the
+// highest ordinary priority it may take; where neither is granted it stays as it was.
+void raise_mixing_thread_priority() {
+    sched_param param{};
+    param.sched_priority = MIXING_THREAD_RT_PRIORITY;
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+    const id_t thread = id_t(syscall(SYS_gettid));
+    for (int nice = -20; nice < 0; nice += 5) {
+        if (setpriority(PRIO_PROCESS, thread, nice) == 0) return;
+    }
+}
+
 void SDLCALL device_callback(void*, Uint8* stream, int bytes) {
+    if (!layer.thread_raised) {
+        layer.thread_raised = true;
+        raise_mixing_thread_priority();
+    }
     mix_output(reinterpret_cast<int16_t*>(stream), bytes / int(2 * sizeof(int16_t)));
 }
 
@@ -416,6 +451,7 @@ void reset_mixer() {
     }
     layer.unit_count = 0;
     layer.master_volume.store(255);
+    layer.thread_raised = false;
     std::memset(layer.out_block, 0, sizeof layer.out_block);
     layer.out_taken = BLOCK_FRAMES;
     for (auto& h : layer.history) h.store(0.0f);
@@ -442,6 +478,7 @@ bool sound_start(bool with_device) {
     mpg123_init();
     prepare_fft_tables();
     reset_mixer();
+    SDL_AudioSpec have{};
     if (with_device) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -449,19 +486,21 @@ bool sound_start(bool with_device) {
             return false;
         }
         SDL_AudioSpec want{};
-        SDL_AudioSpec have{};
         want.freq = SOUND_MIX_RATE;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
-        want.samples = 1024;
+        want.samples = DEVICE_FRAMES;
         want.callback = device_callback;
-        layer.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        // A device that cannot take so short a buffer says so through a larger one; the mixer
+        // fills whatever length each callback asks for.
+        layer.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (layer.device == 0) {
             std::snprintf(start_error, sizeof start_error, "%s", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
     }
+    layer.device_frames = layer.device ? int32_t(have.samples) : 0;
     layer.started = true;
     if (layer.device) SDL_PauseAudioDevice(layer.device, 0);
     return true;
@@ -472,6 +511,7 @@ void sound_close() {
     if (layer.device) {
         SDL_CloseAudioDevice(layer.device);   // waits for a running callback to end
         layer.device = 0;
+        layer.device_frames = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     layer.started = false;
@@ -685,6 +725,8 @@ int32_t sound_channel_sample(int32_t channel) {
 }
 
 int32_t sound_effect_buffer_frames() { return BLOCK_FRAMES; }
+
+int32_t sound_device_buffer_frames() { return layer.device_frames; }
 
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer) {
     if (!layer.started || !callback || layer.unit_count >= MAX_UNITS) return 0;

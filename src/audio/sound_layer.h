@@ -65,6 +65,9 @@ int32_t sound_channel_sample(int32_t channel);                // the sample play
 // unit's output, in the mixer type's format), writes them into its user buffer and returns it.
 using EffectCallback = void* (*)(void* unprocessed, void* current, int32_t frames, void* user);
 int32_t sound_effect_buffer_frames();                          // frames per effect-unit call
+// Frames the output device takes per callback (0 with no device). A sound started between two
+// callbacks is mixed at the next one and then waits behind what the device still holds.
+int32_t sound_device_buffer_frames();
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer);
 void sound_set_unit_active(int32_t unit, bool active);
 

@@ -185,15 +185,17 @@ TEST_F(SoundLayer, BackAndForthLoopsAndLoopOffFinishesThePass) {
     sound_set_loop_mode(channel, LOOP_BACK_AND_FORTH);
     // 0..9 up, 8..0 down, 1..9 up again: a period of 18 frames.
     auto bounce = [](int32_t f) { int32_t phase = f % 18; return 1000 * (phase <= 9 ? phase : 18 - phase); };
-    std::vector<int16_t> out = left_of(mix(BLOCK));
-    for (int32_t f = 0; f < BLOCK; ++f) ASSERT_EQ(out[size_t(f)], bounce(f)) << f;
+    // Whole blocks up to one that ends on a downward pass.
+    int32_t first = BLOCK;
+    while (first % 18 <= 9) first += BLOCK;
+    std::vector<int16_t> out = left_of(mix(first));
+    for (int32_t f = 0; f < first; ++f) ASSERT_EQ(out[size_t(f)], bounce(f)) << f;
     // The next block begins on a downward pass; looping off lets it run down to 0, then stop.
-    ASSERT_GT(BLOCK % 18, 9);
     sound_set_loop_mode(channel, LOOP_OFF);
     EXPECT_TRUE(sound_is_playing(channel));
     out = left_of(mix(BLOCK));
     int32_t f = 0;
-    for (; bounce(BLOCK + f) != 0; ++f) ASSERT_EQ(out[size_t(f)], bounce(BLOCK + f)) << f;
+    for (; bounce(first + f) != 0; ++f) ASSERT_EQ(out[size_t(f)], bounce(first + f)) << f;
     for (; f < BLOCK; ++f) ASSERT_EQ(out[size_t(f)], 0) << f;
     EXPECT_FALSE(sound_is_playing(channel));
 }
@@ -400,7 +402,7 @@ TEST_F(SoundStream, StopKeepsItOpenAndRewindGoesBackToTheStart) {
     sound_set_paused(channel, false);
     std::vector<int16_t> on = left_of(mix(BLOCK));
     EXPECT_NEAR(on[0], tone[size_t(3 * BLOCK)], 900);
-    EXPECT_NEAR(on[500], tone[size_t(3 * BLOCK + 500)], 900);
+    EXPECT_NEAR(on[size_t(BLOCK / 2)], tone[size_t(3 * BLOCK + BLOCK / 2)], 900);
     // Rewound, it starts from its first sample.
     sound_rewind_stream(stream);
     std::vector<int16_t> again = left_of(mix(3 * BLOCK));
@@ -427,6 +429,10 @@ TEST_F(SoundStream, PlayingAgainMovesItToOneChannel) {
 TEST(SoundLayerDevice, RunsOnSdlsDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(sound_start(true));
+    EXPECT_EQ(sound_start_error()[0], '\0');
+    // A short device buffer: a sound started between two calls is mixed soon.
+    EXPECT_GT(sound_device_buffer_frames(), 0);
+    EXPECT_LE(sound_device_buffer_frames(), 1024);
     std::vector<int16_t> data(2000, 100);
     int32_t s = sound_create_sample(data.data(), int32_t(data.size()), 22050);
     int32_t channel = sound_play_sample(SOUND_ANY_CHANNEL, s);
@@ -437,6 +443,7 @@ TEST(SoundLayerDevice, RunsOnSdlsDummyDriver) {
     EXPECT_EQ(out[0], 0);
     sound_close();
     EXPECT_FALSE(sound_started());
+    EXPECT_EQ(sound_device_buffer_frames(), 0);
 }
 
 // --- tags --------------------------------------------------------------------------------
