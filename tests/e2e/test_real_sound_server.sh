@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The real program through a real sound server: a PulseAudio daemon of the test's own with a
+# null sink, the game's sound recorded from the sink's monitor. A minute of the intro, the menu
+# and a game, while the rest of the suite runs beside it: the music is there at its loudness,
+# the key that confirms a menu item is heard, and the music never breaks off (no run of exact
+# zeros and no block heard twice for longer than 2 ms).
+#
+# It brings its own X display, so it needs no share of the common display's keyboard focus.
+if [ -z "${K3_OWN_DISPLAY:-}" ]; then
+  export K3_OWN_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+CHECK="$(dirname "$E2E_READ_SCORES")/e2e_check_recording"
+DATA="$(dirname "$E2E_BIN")/Data"
+
+for tool in pulseaudio pactl parec; do
+  command -v "$tool" >/dev/null || e2e_fail "$tool is missing: run scripts/install-deps.sh"
+done
+
+# Busy is what the test is for: the suite beside it keeps both cores loaded. Far beyond that
+# (more than four runnable tasks a core, as when several builds share the machine) even the
+# server's own real-time threads stall for tens of milliseconds and its own client, pacat,
+# breaks off with any buffer this short; the answer would say nothing about the game then.
+cores=$(nproc)
+load=$(cut -d' ' -f1 /proc/loadavg)
+if awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l > 4 * c) }'; then
+  echo "SKIPPED: load average $load on $cores cores is beyond what a sound server keeps up with"
+  exit 77
+fi
+
+# --- a private sound server ------------------------------------------------------------------
+# A user-mode daemon (also as root: no system daemon) with its runtime, state and home in the
+# test's directory, no configuration files read (-n), only the native socket and a null sink.
+PA_DIR="$E2E_DIR/pulse"
+mkdir -p "$PA_DIR/runtime" "$PA_DIR/state" "$PA_DIR/home"
+chmod 700 "$PA_DIR/runtime"
+export XDG_RUNTIME_DIR="$PA_DIR/runtime" PULSE_RUNTIME_PATH="$PA_DIR/runtime"
+export PULSE_STATE_PATH="$PA_DIR/state" HOME="$PA_DIR/home"
+export PULSE_SERVER="unix:$PA_DIR/runtime/native"
+# A desktop's server runs its threads in real time (through rtkit); as root the test's server
+# asks for it directly.
+realtime=()
+chrt -r 10 true 2>/dev/null && realtime=(chrt -r 10)
+"${realtime[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --load="module-native-protocol-unix auth-anonymous=1 socket=$PA_DIR/runtime/native" \
+  --load="module-null-sink sink_name=k3sink rate=44100 channels=2" \
+  >"$PA_DIR/daemon.log" 2>&1 &
+PA_PID=$!
+stop_server() {
+  if [ -n "${REC_PID:-}" ]; then kill "$REC_PID" 2>/dev/null || true; fi
+  kill "$PA_PID" 2>/dev/null || true
+  wait "$PA_PID" 2>/dev/null || true
+  e2e_cleanup
+}
+trap stop_server EXIT
+for _ in $(seq 1 50); do
+  pactl info >/dev/null 2>&1 && break
+  sleep 0.1
+done
+pactl info >/dev/null 2>&1 || { cat "$PA_DIR/daemon.log" >&2; e2e_fail "the sound server did not start"; }
+pactl set-default-sink k3sink
+
+# --- play --------------------------------------------------------------------------------
+export SDL_AUDIODRIVER=pulseaudio
+seconds() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+
+e2e_start windowed
+REC="$E2E_DIR/sink.raw"
+REC_START=$(seconds)
+parec -d k3sink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 >"$REC" &
+REC_PID=$!
+
+e2e_skip_intro
+MENU_AT=$(since "$REC_START" "$(seconds)")
+sleep 2
+pactl list sink-inputs | grep -E 'Buffer Latency|Sink Latency' | sed 's/^\s*/server: /' || true
+sleep 12
+e2e_alive
+# Enter on the first item confirms it: the confirmation sound plays.
+KEY_AT=$(since "$REC_START" "$(seconds)")
+e2e_keys 1.0 Return
+e2e_keys 1.0 Return
+GAME_AT=$(since "$REC_START" "$(seconds)")
+e2e_keys 0.5 Return
+# Half a minute of a game: turns, moves and drops spread over the board, with the game's own
+# music and sounds.
+moves=("Left" "Left Left" "" "Right" "Right Right" "Left Left Left" "Right Right Right")
+for i in $(seq 0 13); do
+  # shellcheck disable=SC2086
+  e2e_keys 0.3 Up ${moves[$((i % 7))]}
+  e2e_keys 1.6 Down
+done
+e2e_alive
+END_AT=$(since "$REC_START" "$(seconds)")
+kill "$REC_PID"; wait "$REC_PID" 2>/dev/null || true; REC_PID=""
+kill "$E2E_PID" 2>/dev/null || true
+wait "$E2E_PID" 2>/dev/null || true
+E2E_PID=""
+echo "recorded $END_AT s: menu from $MENU_AT s, key at $KEY_AT s, game from $GAME_AT s"
+
+# --- listen ------------------------------------------------------------------------------
+intro_track=$(ls "$DATA"/MP3/00-*.mp3)
+at() { awk -v a="$1" -v d="$2" 'BEGIN { printf "%.3f", a + d }'; }
+
+echo -n "menu music: "
+"$CHECK" loudness "$REC" "$(at "$MENU_AT" 1)" "$KEY_AT" "$intro_track" 192 ||
+  e2e_fail "the menu music is missing or not at its loudness"
+echo -n "confirmation sound: "
+"$CHECK" find "$REC" "$(at "$KEY_AT" -0.2)" "$(at "$KEY_AT" 1.2)" "$DATA/Samples/0/gltch01.mp3" ||
+  e2e_fail "the key's sound was not heard"
+# Where music plays: from the menu on; the change of track at the game's start is left out.
+echo -n "menu, no gaps: "
+"$CHECK" gaps "$REC" "$(at "$MENU_AT" 0.5)" "$GAME_AT" || e2e_fail "the menu music broke off"
+echo -n "game, no gaps: "
+"$CHECK" gaps "$REC" "$(at "$GAME_AT" 3)" "$(at "$END_AT" -0.5)" || e2e_fail "the game's music broke off"
+e2e_pass
