@@ -190,11 +190,14 @@ void bench_audio_latency(const BenchOptions&) {
     environment.set("HOME", dir + "/home");
     const std::string socket = runtime + "/native";
     environment.set("PULSE_SERVER", "unix:" + socket);
-    const pid_t server = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                "--disallow-exit", "--use-pid-file=no",
-                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                "--load=module-null-sink sink_name=k3sink rate=44100 channels=2"},
-                               -1, (dir + "/daemon.log").c_str());
+    // A desktop's server runs its threads in real time (through rtkit); where allowed, so does
+    // this one, as the real-server test's does.
+    std::vector<std::string> daemon = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                       "--disallow-exit", "--use-pid-file=no",
+                                       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                                       "--load=module-null-sink sink_name=k3sink rate=44100 channels=2"};
+    if (std::system("chrt -r 10 true >/dev/null 2>&1") == 0) daemon.insert(daemon.begin(), {"chrt", "-r", "10"});
+    const pid_t server = spawn(daemon, -1, (dir + "/daemon.log").c_str());
     bool up = false;
     for (int i = 0; i < 50 && !up; ++i) {
         up = std::system("pactl info >/dev/null 2>&1") == 0;
