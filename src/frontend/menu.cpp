@@ -21,6 +21,7 @@
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/display_modes.h"
+#include "base/key_repeat.h"
 #include "base/screen_state.h"
 
 int32_t menu_item = 0;
@@ -362,9 +363,21 @@ void menu_special_key(int key) {
     if (menu_item != MENU_RESOLUTION) sync_res_choice();
 }
 
-void menu_keyboard(unsigned char key, int, int) { menu_key(key); }
+// A held key chooses once: its repeats neither choose an item nor give a waiting row its binding.
+// Held arrows go on moving the selection and changing volumes.
+void menu_keyboard(unsigned char key, int, int) {
+    if (key_is_repeat(key)) return;
+    menu_key(key);
+}
 
-void menu_special(int key, int, int) { menu_special_key(key); }
+// The special key that just became a binding: held on, it neither binds again nor moves.
+static int special_key_bound = -1;
+
+void menu_special(int key, int, int) {
+    if (special_is_repeat(key) && (capturing_binding || key == special_key_bound)) return;
+    special_key_bound = capturing_binding ? key : -1;
+    menu_special_key(key);
+}
 
 // Each held direction counts polls; every fourth counted poll fires. Counters are cleared only
 // when they fire, so short pushes add up.

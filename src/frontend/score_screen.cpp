@@ -16,6 +16,7 @@
 #include "gfx/draw_buffers.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
+#include "base/key_repeat.h"
 #include "base/random.h"
 #include "base/screen_state.h"
 
@@ -139,7 +140,10 @@ void advance_piece_rain() {
     }
 }
 
+// A held key neither stores the name nor leaves the finished table again and again: those act on
+// a fresh press. Typing and deleting repeat as a held key does anywhere.
 void scores_keyboard(unsigned char key, int, int) {
+    if (key_is_repeat(key) && (!name_entry_active() || key == KEY_ENTER)) return;
     if (!name_entry_active()) {
         leave_to_menu();
         return;
@@ -158,6 +162,7 @@ void scores_keyboard(unsigned char key, int, int) {
 
 void scores_special(int key, int, int) {
     if (!name_entry_active()) {
+        if (special_is_repeat(key)) return;
         leave_to_menu();
         return;
     }

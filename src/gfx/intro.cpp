@@ -7,6 +7,7 @@
 
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
+#include "base/key_repeat.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
@@ -124,9 +125,14 @@ void intro_display() {
     stream_picture_done();
 }
 
-void intro_keys(unsigned char, int, int) { skip_picture(); }
-void intro_keys(int, int, int) { skip_picture(); }
-void intro_special(int, int, int) { skip_picture(); }
+// A fresh press skips; a held key's repeats do not run through both pictures.
+void intro_keys(unsigned char key, int, int) {
+    if (!key_is_repeat(key)) skip_picture();
+}
+void intro_keys(int key, int, int) {
+    if (!special_is_repeat(key)) skip_picture();
+}
+void intro_special(int key, int x, int y) { intro_keys(key, x, y); }
 
 void intro_joystick(unsigned buttons, int, int, int) {
     if (buttons != 0) skip_picture();

@@ -8,6 +8,7 @@
 
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
+#include "base/key_repeat.h"
 #include "base/settings.h"
 #include "game/game.h"
 #include "gfx/intro.h"
@@ -28,26 +29,30 @@ void install_callbacks(int32_t state) {
         // Releases tell a held key's repeats from fresh presses (a held Escape must not
         // flicker the pause, a key held from play must not choose in the pause menu).
         glutKeyboardUpFunc(game_keyboard_up);
+        glutSpecialUpFunc(nullptr);
         glutSpecialFunc(game_special);
         set_pad_callback(game_joystick);
         break;
     case SCREEN_SCORES:
         glutDisplayFunc(scores_display);
-        glutKeyboardUpFunc(nullptr);
+        glutKeyboardUpFunc(note_key_release);   // a held key chooses and advances once
+        glutSpecialUpFunc(note_special_release);
         glutKeyboardFunc(scores_keyboard);
         glutSpecialFunc(scores_special);
         set_pad_callback(scores_joystick);
         break;
     case SCREEN_MENU:
         glutDisplayFunc(menu_display);
-        glutKeyboardUpFunc(nullptr);
+        glutKeyboardUpFunc(note_key_release);   // a held key chooses and advances once
+        glutSpecialUpFunc(note_special_release);
         glutKeyboardFunc(menu_keyboard);
         glutSpecialFunc(menu_special);
         set_pad_callback(menu_joystick);
         break;
     default:
         glutDisplayFunc(intro_display);
-        glutKeyboardUpFunc(nullptr);
+        glutKeyboardUpFunc(note_key_release);   // a held key chooses and advances once
+        glutSpecialUpFunc(note_special_release);
         glutKeyboardFunc(intro_keys);
         glutSpecialFunc(intro_special_keys);
         set_pad_callback(intro_joystick);
