@@ -1,13 +1,15 @@
 // bench/pictures.cpp: milliseconds per complete picture at 1024 x 768: the intro, the menu, the
-// score table, and the playing screen in every level-scene family, in ball and in driller play.
+// score table, and the playing screen in every level-scene family, in falling, ball and driller play.
 // Each screen's own display callback draws, on a clock the benchmark advances; the time of a
 // picture runs from its first call to glFinish after the buffer swap.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/game_audio.h"
@@ -111,6 +113,38 @@ PictureTime time_both_paths(int frames, Draw draw) {
     return fast;
 }
 
+// Allocations a picture on the game's path, the buffer swap's own (the window system's) left out.
+template <typename Draw>
+double allocations_per_picture(int frames, Draw draw) {
+    if (!heap_counter_available()) return -1.0;
+    const CubePath saved = cube_path();
+    set_cube_path(CUBE_PATH_BATCHED);
+    draw();   // settles caches first
+    glFinish();
+    heap_reset_counts();
+    heap_set_category(HEAP_OTHER);
+    heap_count_on_this_thread(true);
+    for (int f = 0; f < frames; ++f) {
+        draw();
+        glFinish();
+    }
+    heap_count_on_this_thread(false);
+    set_cube_path(saved);
+    const HeapCounts c = heap_counts();
+    uint64_t calls = 0;
+    for (int k = 0; k < HEAP_CATEGORY_COUNT; ++k)
+        if (k != HEAP_BUFFER_SWAP) calls += c.calls[k];
+    return static_cast<double>(calls) / frames;
+}
+
+// The figures of one screen for --tsv: pictures a second and ms a picture (wall and CPU).
+void screen_figures(const std::string& screen, const PictureTime& t) {
+    bench_figure("pictures_per_s/" + screen, 1000.0 / t.wall_ms, "1/s", 60.0, Goal::AT_LEAST);
+    bench_figure("ms_per_picture/" + screen, t.wall_ms, "ms", TARGET_MS, Goal::AT_MOST);
+    bench_figure("cpu_ms_per_picture/" + screen, t.cpu_ms, "ms");
+    bench_figure("literal_ms_per_picture/" + screen, t.literal_ms, "ms");
+}
+
 void print_row(const char* name, PictureTime t, bool playing, uint32_t cubes) {
     char cube_text[32] = "";
     if (cubes != 0) std::snprintf(cube_text, sizeof cube_text, "%6u", cubes);
@@ -160,6 +194,8 @@ bool enter_play(uint32_t at_level, int32_t mode) {
 
 const char* const SCENE_NAMES[LEVEL_SCENE_COUNT] = {"fractal", "stream",       "ball",  "waves",
                                                     "planes",  "twin streams", "swirl", "tunnel"};
+const char* const SCENE_FIGURE_NAMES[LEVEL_SCENE_COUNT] = {"fractal", "stream",       "ball",  "waves",
+                                                           "planes",  "twin_streams", "swirl", "tunnel"};
 
 // The benchmark draws by calling the screens itself, never from GLUT's loop.
 void no_display() {}
@@ -199,16 +235,30 @@ void bench_pictures(const BenchOptions& options) {
                 "CPU/picture", "cubes", "", "literal", "ratio", "lit. CPU", "ratio");
 
     const int frames = options.picture_frames;
-    change_screen(SCREEN_INTRO);
-    intro_phase = 0;
-    intro_counter = 4000;   // the logo at full brightness with both lines of text
-    print_row("intro", time_both_paths(frames, [] { draw_whole_screen(intro_display); }), false, 0);
-
-    change_screen(SCREEN_MENU);
-    print_row("menu", time_both_paths(frames, [] { draw_whole_screen(menu_display); }), false, 0);
-
-    change_screen(SCREEN_SCORES);
-    print_row("score table", time_both_paths(frames, [] { draw_whole_screen(scores_display); }), false, 0);
+    const struct {
+        const char* name;
+        const char* figure;
+        int32_t screen;
+        void (*display)();
+    } screens[] = {
+        {"intro", "intro", SCREEN_INTRO, intro_display},
+        {"menu", "menu", SCREEN_MENU, menu_display},
+        {"score table", "score_table", SCREEN_SCORES, scores_display},
+    };
+    for (const auto& screen : screens) {
+        change_screen(screen.screen);
+        if (screen.screen == SCREEN_INTRO) {
+            intro_phase = 0;
+            intro_counter = 4000;   // the logo at full brightness with both lines of text
+        }
+        static void (*display)() = nullptr;
+        display = screen.display;
+        const PictureTime t = time_both_paths(frames, [] { draw_whole_screen(display); });
+        print_row(screen.name, t, false, 0);
+        screen_figures(screen.figure, t);
+        bench_figure(std::string("heap_allocs_per_picture/") + screen.figure,
+                     allocations_per_picture(frames, [] { draw_whole_screen(display); }), "1", 0.0, Goal::AT_MOST);
+    }
 
     stop_intro_music();
     level_count = 80;
@@ -218,33 +268,50 @@ void bench_pictures(const BenchOptions& options) {
     const uint32_t family_levels[LEVEL_SCENE_COUNT] = {1, 5, 10, 15, 20, 25, 30, 35};
     double worst = 0.0;
     const char* worst_name = "";
-    static double stage_ms[2][LEVEL_SCENE_COUNT][6];
+    static double stage_ms[3][LEVEL_SCENE_COUNT][6];
+    // The smallest ratio to the literal path over the three modes, per family: wall and CPU.
+    double least_ratio[LEVEL_SCENE_COUNT][2];
+    for (auto& r : least_ratio) r[0] = r[1] = 1e9;
+    double most_allocations = 0.0;
     char name[64];
-    for (int32_t mode : {MODE_BALL, MODE_DRILLER}) {
+    const char* const MODE_NAMES[3] = {"falling", "ball", "driller"};
+    for (int32_t mode : {MODE_FALLING, MODE_BALL, MODE_DRILLER}) {
         for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
             const uint32_t at_level = family_levels[f];
             const bool settled = enter_play(at_level, mode);
             const PictureTime t = time_both_paths(frames, draw_playing_picture);
             const double ms = t.wall_ms;
-            stage_times(frames, stage_ms[mode == MODE_BALL ? 0 : 1][f]);
+            stage_times(frames, stage_ms[mode][f]);
             const bool kept = play_mode == mode;
-            std::snprintf(name, sizeof name, "%s play, level %u %s%s%s", mode == MODE_BALL ? "ball" : "driller",
+            std::snprintf(name, sizeof name, "%s play, level %u %s%s%s", MODE_NAMES[mode],
                           at_level, SCENE_NAMES[level_scene_for(at_level)],
                           drawn_level_scene == level_scene_for(at_level) ? "" : " (other scene!)",
                           settled && kept ? "" : " (mode lost)");
             print_row(name, t, true, scene_cube_count);
+            std::string figure = std::string("play_") + SCENE_FIGURE_NAMES[f] + "_" + MODE_NAMES[mode];
+            screen_figures(figure, t);
+            least_ratio[f][0] = std::min(least_ratio[f][0], t.literal_ms / t.wall_ms);
+            least_ratio[f][1] = std::min(least_ratio[f][1], t.literal_cpu_ms / t.cpu_ms);
+            most_allocations = std::max(most_allocations, allocations_per_picture(frames, draw_playing_picture));
             if (ms > worst) {
                 worst = ms;
                 worst_name = SCENE_NAMES[level_scene_for(at_level)];
             }
         }
     }
+    for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
+        bench_figure(std::string("ratio_to_literal/play_") + SCENE_FIGURE_NAMES[f] + "/wall", least_ratio[f][0], "x",
+                     3.0, Goal::AT_LEAST);
+        bench_figure(std::string("ratio_to_literal/play_") + SCENE_FIGURE_NAMES[f] + "/cpu", least_ratio[f][1], "x",
+                     3.0, Goal::AT_LEAST);
+    }
+    bench_figure("heap_allocs_per_picture/play", most_allocations, "1", 0.0, Goal::AT_MOST);
     std::printf("  where a playing-screen picture goes, ms per stage (each stage finished alone, one run):\n"
                 "  %-22s %8s %8s %8s %8s %8s %8s\n", "", "0 scene", "1 board", "2 pop-ups", "3 HUD", "4 interf.",
                 "5 effects");
-    for (int m = 0; m < 2; ++m) {
+    for (int m = 0; m < 3; ++m) {
         for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
-            std::snprintf(name, sizeof name, "%s %s", m == 0 ? "ball" : "driller", SCENE_NAMES[f]);
+            std::snprintf(name, sizeof name, "%s %s", MODE_NAMES[m], SCENE_NAMES[f]);
             const double* st = stage_ms[m][f];
             std::printf("  %-22s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", name, st[0], st[1], st[2], st[3], st[4],
                         st[5]);

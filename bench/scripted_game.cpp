@@ -294,6 +294,13 @@ void bench_scripted_game(const BenchOptions& options) {
     std::printf("  %llu complete pictures drawn: %.0f allocations a picture outside the loads\n",
                 static_cast<unsigned long long>(display_calls / 6),
                 display_calls >= 6 ? static_cast<double>(other_calls) / static_cast<double>(display_calls / 6) : 0.0);
+    if (display_calls >= 6) {
+        const double pictures = static_cast<double>(display_calls / 6);
+        const uint64_t swaps = c.calls[HEAP_BUFFER_SWAP];
+        bench_figure("heap_allocs_per_picture/scripted_play", static_cast<double>(other_calls - swaps) / pictures, "1",
+                     0.0, Goal::AT_MOST);
+        bench_figure("heap_allocs_per_picture/scripted_play_swap", static_cast<double>(swaps) / pictures, "1");
+    }
     std::printf("the same player for %d s as bare game steps (no drawing, no mixing):\n", options.game_seconds);
     std::snprintf(name, sizeof name, "  level-picture and track loads (%d)",
                   level_loads + track_loads - game_level_loads - game_track_loads);

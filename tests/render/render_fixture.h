@@ -241,8 +241,9 @@ inline int draws_between(uint32_t from, uint32_t to, int limit = 200000) {
 
 // The six stages of a playing picture as the frame driver draws them, from the scene to the
 // overlays that the game state calls for (the level picture and the logos left out: the test
-// window has none). Read the frame afterwards.
-inline void draw_playing_picture() {
+// window has none); `feedback_wave` stands for the driver's random wave of screen feedback while
+// no effect runs. Read the frame afterwards.
+inline void draw_playing_picture(bool feedback_wave = false) {
     begin_frame();
     draw_scene();
     begin_stage();
@@ -255,7 +256,7 @@ inline void draw_playing_picture() {
     begin_stage();
     draw_interference();
     begin_stage();
-    if (effect_timer != 0) draw_screen_feedback();
+    if (effect_timer != 0 || feedback_wave) draw_screen_feedback();
     if (screen_state != SCREEN_PLAYING) draw_pause_overlay();
     if (end_fade.load() != 0) draw_game_over_overlay();
     if (level_freeze > 0) draw_level_change_noise();

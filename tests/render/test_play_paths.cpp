@@ -1,0 +1,176 @@
+// tests/render/test_play_paths.cpp: the playing screen drawn by the game's path looks to a player
+// like the literal path's picture and draws the same values from the shared generator. Each case
+// fixes every input (clock, generator, spectrum, cloud texture, game state), draws the whole
+// picture on both paths and holds the game's to a PSNR of 40 dB over the picture and 30 dB in
+// every 32 x 32 tile; the pictures and their amplified difference go to the test output.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "../common/picture_compare.h"
+#include "gfx/level_scenes.h"
+#include "gfx/scene.h"
+#include "render/render_local.h"
+#include "render_fixture.h"
+
+using namespace rendertest;
+
+namespace {
+
+float fixed_spectrum_values[SCENE_SPECTRUM_BINS];
+const float* fixed_spectrum() { return fixed_spectrum_values; }
+
+bool fixed_tags(const char* frame, char* out, int32_t out_size, int32_t* ticker_length) {
+    const char* text = std::strcmp(frame, "COMM") == 0 ? "a comment that scrolls"
+                       : std::strcmp(frame, "TIT2") == 0 ? "Title" : "Artist";
+    std::snprintf(out, static_cast<size_t>(out_size), "%s", text);
+    *ticker_length = static_cast<int32_t>(std::strlen(text));
+    return true;
+}
+
+const uint32_t FAMILY_LEVELS[LEVEL_SCENE_COUNT] = {1, 5, 10, 15, 20, 25, 30, 35};
+const char* const FAMILY_NAMES[LEVEL_SCENE_COUNT] = {"fractal", "stream", "ball",  "waves",
+                                                     "planes",  "twin_streams", "swirl", "tunnel"};
+
+class PlayPathsTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        fill_textures(true);
+        std::memcpy(cloud_start_, cloud_pixels, sizeof cloud_start_);
+        saved_spectrum_ = spectrum_source;
+        saved_tags_ = track_tag_source;
+        spectrum_source = fixed_spectrum;
+        track_tag_source = fixed_tags;
+        for (int i = 0; i < SCENE_SPECTRUM_BINS; ++i)
+            fixed_spectrum_values[i] = 0.02f + 0.3f * static_cast<float>((i * 37) % 11) / 11.0f;
+    }
+    void TearDown() override {
+        spectrum_source = saved_spectrum_;
+        track_tag_source = saved_tags_;
+        set_cube_path(CUBE_PATH_BATCHED);
+        fill_textures(false);
+        reset_game_fields();
+    }
+
+    // A stack with holes and every special value, a falling piece, fading cells, pop-up particles.
+    static void lay_game(uint32_t at_level, int32_t mode) {
+        reset_game_fields();
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < BOARD_COLUMNS; ++c)
+                if ((r * 7 + c * 3) % 10 != 0) board[r][c] = 1 + (r * 3 + c) % 7;
+        board[2][3] = CELL_BURST;
+        board[5][6] = CELL_SHOTS;
+        board[7][1] = CELL_PLAIN_SPECIAL;
+        board[6][4] = CELL_SCREEN_EFFECT;
+        board[4][8] = CELL_COLUMN_BLAST;
+        cell_fade[9][2] = 600;
+        cell_fade_value[9][2] = 3;
+        for (int i = 0; i < 4; ++i) piece_grid[1][i] = 5;
+        piece_row = 14;
+        piece_column = 3;
+        piece_type = 2;
+        next_type = 4;
+        second_type = 6;
+        score = 1234567;
+        lines_total = 42;
+        pieces_locked = 77;
+        level = at_level;
+        play_mode = mode;
+        particle_clock = 5000;
+        for (int i = 0; i < 12; ++i)
+            particles[i] = ScoreParticle{0.3f + 0.03f * static_cast<float>(i), 0.4f, 1000u, 4400u + 40u * i};
+        if (mode == MODE_BALL) {
+            board_flip = FLIP_TURNED;
+            ball_x = 0.45f;
+            ball_y = 0.6f;
+            ball_dx = 0.0003f;
+            paddle_x = 0.3f;
+            ball_combo = 6;
+        }
+        if (mode == MODE_DRILLER) {
+            driller_x = 0.35f;
+            driller_y = 0.4f;
+            driller_facing = FACING_RIGHT;
+            driller_walking = 1;
+            driller_time = 9000;
+            drill_combo = 5;
+        }
+    }
+
+    // Draws the whole picture at `ms` on both paths from the same inputs; `extra` changes the game
+    // state after the common one is laid.
+    void expect_paths_match(const std::string& name, uint32_t at_level, int32_t mode, uint32_t ms,
+                            const std::function<void()>& extra = [] {}, bool feedback_wave = false) {
+        const auto set_inputs = [&] {
+            lay_game(at_level, mode);
+            extra();
+            set_clock(ms);
+            random_state = 4242;
+            std::memcpy(cloud_pixels, cloud_start_, sizeof cloud_start_);
+            for (int i = 0; i < SCENE_SPECTRUM_BINS; ++i) spectrum_peaks[i] = 0.5f * fixed_spectrum_values[i];
+        };
+        const auto draw = [&] {
+            draw_playing_picture(feedback_wave);
+            return gltest::read_frame(WIDTH, HEIGHT);
+        };
+        const gltest::PathPictures p = gltest::draw_on_both_paths(set_inputs, draw);
+        EXPECT_TRUE(gltest::paths_match(p, "play_paths_" + name));
+    }
+
+private:
+    uint8_t cloud_start_[sizeof cloud_pixels];
+    const float* (*saved_spectrum_)() = nullptr;
+    bool (*saved_tags_)(const char*, char*, int32_t, int32_t*) = nullptr;
+};
+
+TEST_F(PlayPathsTest, EverySceneFamilyInFallingBallAndDrillerPlay) {
+    const struct {
+        int32_t mode;
+        const char* name;
+    } modes[] = {{MODE_FALLING, "falling"}, {MODE_BALL, "ball"}, {MODE_DRILLER, "driller"}};
+    for (const auto& m : modes) {
+        for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
+            const std::string name = std::string(m.name) + "_" + FAMILY_NAMES[f];
+            SCOPED_TRACE(name);
+            expect_paths_match(name, FAMILY_LEVELS[f], m.mode, 31234u + 977u * f + 50u * m.mode);
+        }
+    }
+}
+
+TEST_F(PlayPathsTest, EffectsAndOverlays) {
+    const struct {
+        const char* name;
+        uint32_t at_level;
+        std::function<void()> extra;
+        bool feedback_wave;
+    } cases[] = {
+        {"rippling_feedback", 12, [] { effect_timer = 7000; }, false},
+        {"tearing_feedback", 22, [] {}, true},
+        {"turning_board_and_flash", 19, [] { board_flip = 1400; }, false},
+        {"quadro_and_all_clear", 29, [] {
+             quadro_timer = 1200;
+             all_clear_timer = 3000;
+             for (int c = 0; c < BOARD_COLUMNS; ++c) cell_fade[3][c] = 500;
+         }, false},
+        {"stars", 8, [] {
+             burst_timer = 700;
+             burst_column = 3;
+             burst_row = 2;
+             column_blast_timer = 900;
+             column_blast_column = 8;
+             column_blast_row = 4;
+             shot_timer[5] = 600;
+             shot_row[5] = 5;
+         }, false},
+        {"pause", 33, [] { screen_state = SCREEN_PAUSED; }, false},
+        {"game_over", 17, [] { end_fade.store(1500); }, false},
+        {"level_change", 24, [] { level_freeze = 900; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_paths_match(c.name, c.at_level, MODE_FALLING, 45678u, c.extra, c.feedback_wave);
+    }
+}
+
+}  // namespace
