@@ -8,7 +8,9 @@
 bool read_small_file(const std::string& path, void* data, size_t size, size_t* got);
 
 // Writes `size` bytes to a temporary file beside `path` and renames it into place, so the old
-// file survives a crash or a full disk. False when the place cannot be written.
+// file survives a crash or a full disk. A symbolic link is followed and its target replaced in
+// the target's own directory. False when the place cannot be written, and for an existing file
+// the program may not write (the caller then falls back as for an unwritable directory).
 bool write_file_replacing(const std::string& path, const void* data, size_t size);
 
 // The fallback place of a file name: the per-user data directory, or "" when there is none.

@@ -4,6 +4,7 @@
 #include "base/files_local.h"
 #include "base/platform.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -35,12 +36,44 @@ bool read_small_file(const std::string& path, void* data, size_t size, size_t* g
     return true;
 }
 
-bool write_file_replacing(const std::string& path, const void* data, size_t size) {
+// The file a name stands for: symbolic links are followed one by one (a relative one from its
+// own directory), so that a link the player made keeps pointing where it pointed. "" for a
+// chain that does not end.
+static std::string follow_links(std::string path) {
+    constexpr int MAX_LINKS = 40;
+    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) return std::string();
+        target[n] = '\0';
+        if (target[0] == '/') {
+            path = target;
+        } else {
+            const size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+    }
+    return std::string();
+}
+
+bool write_file_replacing(const std::string& name, const void* data, size_t size) {
+    if (name.empty()) return false;
+    const std::string path = follow_links(name);
     if (path.empty()) return false;
-    std::string temp = path + ".XXXXXX";
+    // An existing file the program may not write counts as unwritable, whatever its directory
+    // allows: replacing it would undo the player's read-only mark. A replaced file keeps its mode.
+    mode_t mode = 0644;
+    struct stat existing;
+    if (stat(path.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+        mode = existing.st_mode & 07777;
+    }
+    std::string temp = path + ".XXXXXX";   // beside the file itself, so the rename stays atomic
     int fd = mkstemp(&temp[0]);
     if (fd < 0) return false;
-    fchmod(fd, 0644);
+    fchmod(fd, mode);
     const auto* in = static_cast<const unsigned char*>(data);
     size_t done = 0;
     bool ok = true;
