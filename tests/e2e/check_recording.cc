@@ -141,7 +141,8 @@ int check_loudness(const Recording& r, size_t from, size_t to, const char* mp3, 
 
 // The effect is found by its shape: the normalised correlation of the recording with the
 // decoded effect, best over every start in the window. The music under it only lowers the
-// score; 0.5 is far above what music alone gives.
+// score: the effect over the menu music scores 0.5 to 0.9, the music alone below 0.1 and the
+// menu's other glitch sounds about 0.25.
 int find_effect(const Recording& r, size_t from, size_t to, const char* mp3) {
     std::vector<int16_t> effect;
     if (!decode_mp3(mp3, effect)) return 2;
@@ -164,7 +165,7 @@ int find_effect(const Recording& r, size_t from, size_t to, const char* mp3) {
         }
     }
     std::printf("effect found at %.3f s, correlation %.2f\n", double(best_at) / RATE, best);
-    return best >= 0.5 ? 0 : 1;
+    return best >= 0.4 ? 0 : 1;
 }
 
 }  // namespace

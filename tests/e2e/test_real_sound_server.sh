@@ -85,13 +85,14 @@ e2e_keys 1.0 Return
 e2e_keys 1.0 Return
 GAME_AT=$(since "$REC_START" "$(seconds)")
 e2e_keys 0.5 Return
-# Half a minute of a game: turns, moves and drops spread over the board, with the game's own
-# music and sounds.
+# Half a minute of a game: turns and moves with the game's own music and sounds. No drops: the
+# pieces fall at the first level's pace, so no line is cleared and no level brings the next
+# track, whose change is a pause in the music by design.
 moves=("Left" "Left Left" "" "Right" "Right Right" "Left Left Left" "Right Right Right")
 for i in $(seq 0 13); do
   # shellcheck disable=SC2086
   e2e_keys 0.3 Up ${moves[$((i % 7))]}
-  e2e_keys 1.6 Down
+  sleep 1.6
 done
 e2e_alive
 END_AT=$(since "$REC_START" "$(seconds)")
