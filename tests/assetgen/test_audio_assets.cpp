@@ -1,7 +1,6 @@
 // tests/assetgen/test_audio_assets.cpp: the generated music and samples, read back the way the
 // game reads them: file names, ID3v2 frames, variant counting, gapless seams, levels, determinism.
 #include <gtest/gtest.h>
-#include <mpg123.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +19,7 @@
 #include "assetgen/loudness.h"
 #include "assetgen/mp3_writer.h"
 #include "assetgen/music_tracks.h"
+#include "test_audio_decode.h"
 
 namespace {
 
@@ -81,32 +81,6 @@ std::string decode_comment(const std::vector<uint8_t>& d) {
         for (size_t i = 10; i + 1 < d.size() && d[i] != 0; i += 2) out += char(d[i]);
     }
     return out;
-}
-
-// Decodes an MP3 file as the sound layer does: 16-bit mono at 44100 Hz, gapless.
-std::vector<float> decode_mp3(const std::string& path) {
-    std::vector<float> pcm;
-    int err = 0;
-    mpg123_handle* mh = mpg123_new(nullptr, &err);
-    if (!mh) return pcm;
-    mpg123_format_none(mh);
-    mpg123_format(mh, 44100, MPG123_MONO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open(mh, path.c_str()) == MPG123_OK) {
-        unsigned char buffer[16384];
-        size_t done = 0;
-        int rc;
-        do {
-            rc = mpg123_read(mh, buffer, sizeof buffer, &done);
-            for (size_t i = 0; i + 1 < done; i += 2) {
-                int16_t s;
-                std::memcpy(&s, buffer + i, 2);
-                pcm.push_back(s / 32768.0f);
-            }
-        } while (rc == MPG123_OK || rc == MPG123_NEW_FORMAT);
-        mpg123_close(mh);
-    }
-    mpg123_delete(mh);
-    return pcm;
 }
 
 // The step across the loop's seam, and the 90th percentile of the steps inside it: a cut
@@ -257,11 +231,11 @@ TEST(TrackTable, EachTrackHasItsOwnKeyTempoAndLength) {
             EXPECT_FALSE(a.tonic % 12 == b.tonic % 12 && a.mode == b.mode) << b.file_stem;
             EXPECT_NE(a.bpm, b.bpm) << b.file_stem;
         }
-        // One to three minutes a loop (the whole form, as the full run renders it).
-        const int bars = a.kind == TrackKind::RHYTHMIC ? a.sections * 8 : a.sections * a.chords * a.bars_per_chord;
-        const double seconds = bars * a.beats_per_bar * 60.0 / a.bpm;
-        EXPECT_GE(seconds, 60.0);
-        EXPECT_LE(seconds, 180.0);
+        // Two to three minutes for the intro and the menus, three to four for a game track (the
+        // whole form, as the full run renders it).
+        const double seconds = form_seconds(a);
+        EXPECT_GE(seconds, i == 0 ? 120.0 : 180.0);
+        EXPECT_LE(seconds, i == 0 ? 180.0 : 240.0);
     }
 }
 
@@ -308,19 +282,10 @@ TEST_F(GeneratedAudio, TracksAreLevelledAndBelowTheCeiling) {
         SCOPED_TRACE(i);
         std::vector<float> loop = decode_mp3(data() + "/MP3/" + track_plan(i).file_stem + ".mp3");
         ASSERT_FALSE(loop.empty());
-        // Loudness is the level above the bass (a one-pole high-pass at 150 Hz).
-        float peak = 0.0f, low = 0.0f;
-        const float a = float(1.0 - std::exp(-2.0 * M_PI * 150.0 / 44100.0));
-        double sum = 0.0;
-        for (float x : loop) {
-            peak = std::max(peak, std::fabs(x));
-            low += a * (x - low);
-            sum += double(x - low) * (x - low);
-        }
-        EXPECT_LE(peak, TRACK_CEILING * 1.12f);   // the encoder may overshoot by a decibel
-        float loudness = float(std::sqrt(sum / double(loop.size())));
-        EXPECT_GT(loudness, 0.7f * TRACK_LOUDNESS);   // the limiter takes a little off the loudest
-        EXPECT_LT(loudness, 1.1f * TRACK_LOUDNESS);
+        EXPECT_LE(peak_of(loop), TRACK_CEILING * 1.12f);   // the encoder may overshoot by a decibel
+        EXPECT_LE(true_peak(loop), db_to_gain(-1.0));
+        // A one-bar cut may be a bare kick that the ceiling holds down; whole tracks meet 1 LU.
+        EXPECT_NEAR(integrated_loudness(loop, true), TRACK_LUFS, 1.5);
     }
 }
 

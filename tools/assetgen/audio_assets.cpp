@@ -2,6 +2,8 @@
 // its own inputs, so the workers may take them in any order and the bytes stay the same.
 #include "assetgen/audio_assets.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -40,6 +42,10 @@ bool write_sample(const std::string& data_dir, int set, const std::string& name)
 }  // namespace
 
 bool generate_audio_with(const std::string& data_dir, const AudioOptions& options) {
+    // Every note is a fresh buffer of a few hundred kilobytes; keep freed memory in the heap
+    // instead of handing it back to the system and faulting it in again for the next note.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     std::vector<int> tracks = options.tracks;
     if (tracks.empty())
         for (int i = 0; i < TRACK_COUNT; ++i) tracks.push_back(i);

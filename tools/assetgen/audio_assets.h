@@ -8,7 +8,7 @@
 
 constexpr int SAMPLE_SET_COUNT = 20;          // sets 1..20, one per game track
 constexpr int MAX_SAMPLE_VARIANTS = 10;
-constexpr int TRACK_KBPS = 128;
+constexpr int TRACK_KBPS = -4;         // variable rate, LAME quality 4 (about 100 kbit/s)
 constexpr int SAMPLE_KBPS = 128;
 constexpr float SAMPLE_CEILING = 0.85f;       // the loudest sample's peak
 

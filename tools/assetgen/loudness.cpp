@@ -43,28 +43,22 @@ double lufs_of(double mean_square) { return -0.691 + 10.0 * std::log10(std::max(
 
 double integrated_loudness(const Pcm& pcm, bool loop) {
     const size_t n = pcm.size();
-    const size_t block = static_cast<size_t>(0.4 * SYNTH_RATE), hop = block / 4;
+    const size_t hop = static_cast<size_t>(0.1 * SYNTH_RATE), block = 4 * hop;
     if (n < block) return -70.0;
-    // K-weighted squares; a loop runs the filters over its last second first.
+    // K-weighted energy per 100 ms hop; a block is four hops. A loop runs the filters over its
+    // last second first, and its last blocks run on round its start.
     Biquad shelf = k_shelf(), high = k_high_pass();
     if (loop)
         for (size_t i = n - std::min<size_t>(n, SYNTH_RATE); i < n; ++i) high.step(shelf.step(pcm[i]));
-    std::vector<double> sq(n);
-    for (size_t i = 0; i < n; ++i) {
-        double y = high.step(shelf.step(pcm[i]));
-        sq[i] = y * y;
+    const size_t span = loop ? n + block : n;
+    std::vector<double> hops(span / hop, 0.0);
+    for (size_t i = 0; i < hops.size() * hop; ++i) {
+        double y = high.step(shelf.step(pcm[i % n]));
+        hops[i / hop] += y * y;
     }
-    // Block energies by running sums (a loop's last blocks wrap round to its start).
-    std::vector<double> prefix(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + sq[i];
-    auto block_energy = [&](size_t start) {
-        size_t end = start + block;
-        if (end <= n) return (prefix[end] - prefix[start]) / static_cast<double>(block);
-        return (prefix[n] - prefix[start] + prefix[end - n]) / static_cast<double>(block);
-    };
     std::vector<double> blocks;
-    const size_t last = loop ? n : n - block + 1;
-    for (size_t start = 0; start < last; start += hop) blocks.push_back(block_energy(start));
+    for (size_t k = 0; k + 3 < hops.size() && (!loop || k * hop < n); ++k)
+        blocks.push_back((hops[k] + hops[k + 1] + hops[k + 2] + hops[k + 3]) / static_cast<double>(block));
     auto gated_mean = [&](double threshold_lufs) {
         double sum = 0.0;
         size_t count = 0;

@@ -100,8 +100,13 @@ bool encode_mp3(const Pcm& pcm, int kbps, std::vector<uint8_t>& out) {
     lame_set_in_samplerate(g, SYNTH_RATE);
     lame_set_out_samplerate(g, SYNTH_RATE);
     lame_set_mode(g, MONO);
-    lame_set_brate(g, kbps);
-    lame_set_VBR(g, vbr_off);
+    if (kbps > 0) {
+        lame_set_brate(g, kbps);
+        lame_set_VBR(g, vbr_off);
+    } else {
+        lame_set_VBR(g, vbr_mtrh);
+        lame_set_VBR_quality(g, static_cast<float>(-kbps));
+    }
     lame_set_quality(g, 5);
     lame_set_bWriteVbrTag(g, 1);               // the LAME tag carries delay and padding
     lame_set_write_id3tag_automatic(g, 0);

@@ -20,8 +20,10 @@ struct TrackTags {
 // zero unit; the 8-bit comment carries no terminator (the game takes its length from the frame).
 std::vector<uint8_t> build_id3v2_tag(const TrackTags& tags);
 
-// MPEG-1 layer III, mono, 44100 Hz, constant bit rate; the first frame is the LAME tag.
-// False (with the reason on stderr) when the encoder fails.
+// MPEG-1 layer III, mono, 44100 Hz; the first frame is the LAME tag. kbps > 0: that constant
+// bit rate; kbps <= 0: a variable rate at LAME's quality -kbps (0 best .. 9 smallest), which
+// spends its bits where the music needs them. False (with the reason on stderr) when the
+// encoder fails.
 bool encode_mp3(const Pcm& pcm, int kbps, std::vector<uint8_t>& out);
 
 // Encodes and writes path (tags may be null: samples carry none). False when anything fails.

@@ -150,27 +150,45 @@ AmbientPalette ambient_palette(int p) {
 Pcm compose_ambient(const TrackPlan& plan, int bars) {
     const LoopClock clock = make_clock(plan, bars);
     const AmbientPalette pal = ambient_palette(plan.palette);
+    const std::vector<FormSection> form = track_form(plan);
     LoopMix mix(clock.frames);
+    NoteCache notes;
     NoiseSource rng(plan.seed);
     const int bpb = plan.beats_per_bar;
-    const int section_bars = plan.chords * plan.bars_per_chord;
-    const int last_section = (form_bars(plan) - 1) / section_bars;
-    auto section_of = [&](int bar) { return bar / section_bars; };
+    const int per_section = section_bars(plan);
+    auto section_at = [&](int bar) { return form[static_cast<size_t>((bar / per_section) % static_cast<int>(form.size()))]; };
+    // How far into its section a bar lies, 0 at its first bar and 1 after its last.
+    auto progress = [&](int bar) { return static_cast<double>(bar % per_section) / per_section; };
 
-    // Pads and bass: one swell per chord, overlapping the next so the harmony never gaps.
+    // Pads and bass: one swell per chord, overlapping the next so the harmony never gaps. The pad
+    // is dark in the intro and the outro, opens up through the build and is widest in the
+    // breakdown, where it carries the music alone.
     for (int bar = 0; bar < bars; bar += plan.bars_per_chord) {
+        const FormSection sec = section_at(bar);
         const int chord = chord_at_bar(plan, bar);
         const int span = std::min(plan.bars_per_chord, bars - bar);
         const double held = clock.seconds(span * bpb) + 0.25;
         const int low = degree_at_or_above(plan, 55);
         int tones[4] = {chord, chord + 2, chord + 4, chord + 6};
-        const int count = pal.sevenths ? 4 : 3;
+        const bool seventh = pal.sevenths || sec.role == Section::BREAKDOWN || sec.role == Section::DEVELOP;
+        const int count = seventh ? 4 : 3;
+        PadVoice pad = pal.pad;
+        float pad_gain = pal.pad_gain;
+        switch (sec.role) {
+            case Section::INTRO: pad.cutoff *= 0.45 + 0.55 * progress(bar); break;
+            case Section::OUTRO: pad.cutoff *= 1.0 - 0.5 * progress(bar); break;
+            case Section::BREAKDOWN: pad.cutoff *= 1.3; pad_gain *= 1.35f; break;
+            case Section::BUILD: pad.cutoff *= 0.7 + 0.8 * progress(bar); break;
+            default: break;
+        }
         for (int k = 0; k < count; ++k) {
             double hz = note_hz(degree_to_midi(plan, place_in_octave(tones[k], low)));
-            Pcm note = render_pad(pal.pad, hz, held, 1.0, plan.seed * 31u + static_cast<uint32_t>(bar * 7 + k));
-            mix.add(note, clock.at(bar * bpb), pal.pad_gain, 0.6f);
+            Pcm note = render_pad(pad, hz, held, 1.0, plan.seed * 31u + static_cast<uint32_t>(bar * 7 + k));
+            mix.add(note, clock.at(bar * bpb), k == 3 ? 0.7f * pad_gain : pad_gain, 0.6f);
         }
-        // The bass: chord root in the second octave, entering after the first section starts.
+        // The bass: chord root in the second octave; it waits in the intro and floats out of
+        // the breakdown, and moves in fifths under the development.
+        if (sec.role == Section::BREAKDOWN) continue;
         const int root = place_in_octave(chord, degree_at_or_above(plan, 36));
         SynthVoice bass;
         bass.waveform = 2;
@@ -180,54 +198,98 @@ Pcm compose_ambient(const TrackPlan& plan, int bars) {
         bass.decay = 1.0;
         bass.sustain = 0.7;
         bass.release = 0.9;
-        Pcm low_note = render_synth(bass, note_hz(degree_to_midi(plan, root)), held - 0.2, 1.0);
-        float gain = section_of(bar) == 0 && bar < section_bars / 2 ? 0.5f * pal.bass_gain : pal.bass_gain;
-        mix.add(low_note, clock.at(bar * bpb), gain, 0.15f);
-    }
-
-    // Bell arpeggio over chord tones above middle C; thinner in the first and last sections.
-    const int arp_low = degree_at_or_above(plan, 67);
-    const int steps_per_bar = static_cast<int>(std::lround(bpb / pal.arp_step));
-    for (int bar = 0; bar < bars; ++bar) {
-        const int chord = chord_at_bar(plan, bar);
-        const int section = section_of(bar);
-        const double keep = section == 0 ? 0.45 : (section == last_section && last_section >= 2 ? 0.6 : 0.95);
-        const float arp_gain = section == 0 ? pal.arp_gain : 0.75f * pal.arp_gain;   // room for the melody
-        // The last section of a longer form turns the pattern round and lifts it an octave.
-        const bool turned = section == last_section && last_section >= 2;
-        const int base = place_in_octave(chord, arp_low) + (turned ? 7 : 0);
-        for (int s = 0; s < steps_per_bar; ++s) {
-            int step_index = bar * steps_per_bar + s;
-            int at = step_index % pal.arp_length;
-            int which = pal.arp_pattern[turned ? pal.arp_length - 1 - at : at];
-            bool downbeat = s == 0;
-            if (!downbeat && rng.uniform() > keep) continue;
-            int tone = base + 2 * which;          // every other degree: the chord's own tones
-            if (!pal.sevenths && which == 3) tone = base + 7;    // the octave instead of a seventh
-            double hz = note_hz(degree_to_midi(plan, tone));
-            float velocity = (downbeat ? 0.9f : 0.6f) + 0.2f * static_cast<float>(rng.uniform());
-            Pcm note = render_bell(pal.arp_bell, hz, velocity);
-            mix.add(note, clock.at(bar * bpb + s * pal.arp_step), turned ? 0.7f * arp_gain : arp_gain, 0.7f, 0.25f);
+        float gain = pal.bass_gain;
+        if ((sec.role == Section::INTRO && progress(bar) < 0.5) || sec.role == Section::OUTRO) gain *= 0.5f;
+        if (sec.role == Section::DEVELOP && plan.bars_per_chord >= 2) {
+            // root for a bar, then the fifth below for the rest of the chord
+            Pcm first = notes.synth(bass, note_hz(degree_to_midi(plan, root)), clock.seconds(bpb) - 0.1, 1.0);
+            Pcm fifth = notes.synth(bass, note_hz(degree_to_midi(plan, root - 3)), held - clock.seconds(bpb) - 0.2, 0.9);
+            mix.add(first, clock.at(bar * bpb), gain, 0.15f);
+            mix.add(fifth, clock.at((bar + 1) * bpb), gain, 0.15f);
+        } else {
+            Pcm low_note = notes.synth(bass, note_hz(degree_to_midi(plan, root)), held - 0.2, 1.0);
+            mix.add(low_note, clock.at(bar * bpb), gain, 0.15f);
         }
     }
 
-    // The melody: section 1 states it, section 2 repeats it with a counter line below, later
-    // sections vary it; section 0 leaves room.
+    // Bell arpeggio over chord tones above middle C. Each part of the form plays it its own way:
+    // sparse in the intro, turned round and lifted in the variation, an octave higher and in
+    // double steps in the development, gone in the breakdown, thickening through the build.
+    const int arp_low = degree_at_or_above(plan, 67);
+    const int steps_per_bar = static_cast<int>(std::lround(bpb / pal.arp_step));
+    for (int bar = 0; bar < bars; ++bar) {
+        const FormSection sec = section_at(bar);
+        const int chord = chord_at_bar(plan, bar);
+        double keep = 0.95;
+        float arp_gain = 0.75f * pal.arp_gain;   // room for the melody
+        bool turned = false;
+        int lift = 0, stride = 1;
+        switch (sec.role) {
+            case Section::INTRO: keep = 0.3 + 0.3 * progress(bar); arp_gain = pal.arp_gain; break;
+            case Section::VARIATION: turned = true; lift = 7; arp_gain *= 0.75f; break;
+            case Section::DEVELOP: lift = sec.occurrence % 2 ? 0 : 7; stride = 2; keep = 0.8; break;
+            case Section::BREAKDOWN: keep = 0.0; break;
+            case Section::BUILD: keep = 0.25 + 0.75 * progress(bar); lift = progress(bar) >= 0.5 ? 7 : 0; break;
+            case Section::OUTRO: keep = 0.6 - 0.35 * progress(bar); turned = true; break;
+            default: break;
+        }
+        const int base = place_in_octave(chord, arp_low) + lift;
+        for (int s = 0; s < steps_per_bar; ++s) {
+            int step_index = bar * steps_per_bar + s;
+            int at = (step_index * stride) % pal.arp_length;
+            int which = pal.arp_pattern[turned ? pal.arp_length - 1 - at : at];
+            bool downbeat = s == 0;
+            if (sec.role == Section::BREAKDOWN) {
+                // one bell a chord, low and long
+                if (!downbeat || bar % plan.bars_per_chord != 0) continue;
+            } else if (!downbeat && rng.uniform() > keep) {
+                continue;
+            }
+            int tone = base + 2 * which;          // every other degree: the chord's own tones
+            if (!pal.sevenths && which == 3) tone = base + 7;    // the octave instead of a seventh
+            if (sec.role == Section::BREAKDOWN) tone -= 7;
+            double hz = note_hz(degree_to_midi(plan, tone));
+            float velocity = (downbeat ? 0.9f : 0.6f) + 0.2f * static_cast<float>(rng.uniform());
+            Pcm note = notes.bell(pal.arp_bell, hz, velocity);
+            float g = lift > 0 ? 0.75f * arp_gain : arp_gain;
+            mix.add(note, clock.at(bar * bpb + s * pal.arp_step), g, 0.7f, 0.25f);
+        }
+    }
+
+    // The melody: the theme states it, the variation answers it an octave up on the arpeggio's
+    // bell over a counter line, each development spins a new one, the breakdown hums a slow
+    // fragment low down, the build brings a new line in, and the return plays the theme again
+    // with its counter line. The intro and the outro leave room.
     const int lead_low = degree_at_or_above(plan, pal.lead == 2 ? 64 : 69);
     const int lead_high = lead_low + 9;
-    for (int section = 1; section * section_bars < bars; ++section) {
-        int first = section * section_bars;
-        int length = std::min(section_bars, bars - first);
-        uint32_t seed = plan.seed + (section <= 2 ? 11u : 11u + 97u * static_cast<uint32_t>(section));
-        std::vector<NoteEvent> melody = make_melody(plan, first, length, pal.melody_density, lead_low, lead_high, seed);
+    for (int section = 0; section * per_section < bars; ++section) {
+        const FormSection sec = form[static_cast<size_t>(section % static_cast<int>(form.size()))];
+        if (sec.role == Section::INTRO || sec.role == Section::OUTRO) continue;
+        const int first = section * per_section;
+        const int length = std::min(per_section, bars - first);
+        const bool theme = sec.role == Section::THEME || sec.role == Section::VARIATION || sec.role == Section::RETURN;
+        uint32_t seed = plan.seed + (theme ? 11u : 11u + 97u * static_cast<uint32_t>(section));
+        int density = pal.melody_density;
+        int low = lead_low, high = lead_high;
+        if (sec.role == Section::DEVELOP) density = std::min(2, density + (sec.occurrence % 2 == 0 ? 1 : 0));
+        if (sec.role == Section::BREAKDOWN) {
+            density = 0;
+            low -= 5;
+            high -= 5;
+        }
+        std::vector<NoteEvent> melody = make_melody(plan, first, length, density, low, high, seed);
         for (const NoteEvent& n : melody) {
-            double hz = note_hz(degree_to_midi(plan, n.degree));
+            const bool up = sec.role == Section::VARIATION;
+            double hz = note_hz(degree_to_midi(plan, n.degree + (up ? 7 : 0)));
             Pcm note;
             float gain = pal.lead_gain;
-            if (pal.lead == 0) {
-                note = render_bell(pal.lead_bell, hz, n.velocity);
+            if (up) {
+                note = notes.bell(pal.arp_bell, hz, n.velocity);
+                gain *= 0.7f;
+            } else if (pal.lead == 0 || sec.role == Section::BREAKDOWN) {
+                note = notes.bell(pal.lead_bell, hz, n.velocity);
             } else if (pal.lead == 1) {
-                note = render_synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.9, n.velocity);
+                note = notes.synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.9, n.velocity);
                 gain *= 0.8f;
             } else {
                 note = render_pluck(hz, 1.6, 0.5, n.velocity, plan.seed + static_cast<uint32_t>(n.beat * 8.0));
@@ -235,46 +297,56 @@ Pcm compose_ambient(const TrackPlan& plan, int bars) {
             }
             mix.add(note, clock.at(n.beat), gain, 0.55f, 0.35f);
         }
-        if (section == 2) {
-            std::vector<NoteEvent> counter = make_melody(plan, first, length, 0, lead_low - 7, lead_low, plan.seed + 5u);
+        if (sec.role == Section::VARIATION || sec.role == Section::RETURN) {
+            std::vector<NoteEvent> counter = make_melody(plan, first, length, 0, lead_low - 7, lead_low,
+                                                         plan.seed + 5u + 13u * static_cast<uint32_t>(sec.role == Section::RETURN));
             for (const NoteEvent& n : counter) {
                 double hz = note_hz(degree_to_midi(plan, n.degree));
-                Pcm note = render_bell(pal.arp_bell, hz, 0.7f * n.velocity);
+                Pcm note = notes.bell(pal.arp_bell, hz, 0.7f * n.velocity);
                 mix.add(note, clock.at(n.beat), 0.6f * pal.arp_gain, 0.7f);
             }
         }
     }
 
-    // Sparkles: now and then a very high chord tone, quiet, almost all reverb.
+    // Sparkles: now and then a very high chord tone, quiet, almost all reverb; more of them in
+    // the breakdown, none while the intro is still dark.
     const int sparkle_low = degree_at_or_above(plan, 84);
     BellVoice sparkle{4.1, 0.9, 0.3, 2.5, 0.0, 5.0};
     for (int bar = 0; bar < bars; ++bar) {
-        if (rng.uniform() < 0.45) {
+        const FormSection sec = section_at(bar);
+        const double chance = sec.role == Section::BREAKDOWN ? 0.9 : (sec.role == Section::INTRO && progress(bar) < 0.5 ? 0.0 : 0.45);
+        if (rng.uniform() < chance) {
             int chord = chord_at_bar(plan, bar);
             int tone = snap_to_chord(sparkle_low + rng.below(5), chord, false);
             double beat = bar * bpb + 0.5 * rng.below(bpb * 2);
-            Pcm note = render_bell(sparkle, note_hz(degree_to_midi(plan, tone)), 0.5);
+            Pcm note = notes.bell(sparkle, note_hz(degree_to_midi(plan, tone)), 0.5);
             mix.add(note, clock.at(beat), 0.12f, 1.0f, 0.4f);
         }
     }
 
-    // The intro's groove: a soft kick, a rim on the backbeat and a shaker, from section 1 on,
-    // dropping out again in the last section's second half so the loop breathes before it restarts.
+    // The intro's groove: a soft kick, a rim on the backbeat and a shaker. It comes in after the
+    // intro, drops to the shaker in the breakdown, returns half by half through the build and
+    // leaves in the outro's second half so the loop breathes before it restarts.
     if (pal.beat) {
         Pcm kick = render_kick(52.0, 0.35, 0.2, 1.0);
         Pcm rim = render_clap(0.12, 0.6, plan.seed + 3u);
         for (int bar = 0; bar < bars; ++bar) {
-            int section = section_of(bar);
-            bool quiet_tail = section == last_section && (bar % section_bars) >= section_bars / 2;
-            if (section == 0 || quiet_tail) continue;
+            const FormSection sec = section_at(bar);
+            const bool late = progress(bar) >= 0.5;
+            if (sec.role == Section::INTRO || (sec.role == Section::OUTRO && late)) continue;
+            const bool drums = sec.role != Section::BREAKDOWN && (sec.role != Section::BUILD || late);
+            const bool busy = sec.role == Section::DEVELOP || sec.role == Section::RETURN;
             for (int b = 0; b < bpb; ++b) {
                 double beat = bar * bpb + b;
-                if (b == 0 || b == 2) mix.add(kick, clock.at(beat), 0.55f, 0.05f);
-                if (b == 3 && bar % 2 == 1) mix.add(kick, clock.at(beat + 0.5), 0.3f, 0.05f);
-                if (b == 1 || b == 3) mix.add(rim, clock.at(beat), 0.25f, 0.3f);
+                if (drums) {
+                    if (b == 0 || b == 2) mix.add(kick, clock.at(beat), 0.55f, 0.05f);
+                    if (b == 3 && (bar % 2 == 1 || busy)) mix.add(kick, clock.at(beat + 0.5), 0.3f, 0.05f);
+                    if (b == 1 || b == 3) mix.add(rim, clock.at(beat), 0.25f, 0.3f);
+                    if (busy && b == 1 && bar % 2 == 0) mix.add(rim, clock.at(beat + 0.75), 0.12f, 0.3f);
+                }
                 for (int half = 0; half < 2; ++half) {
                     Pcm shake = render_shaker(0.09, half == 1 ? 0.9 : 0.5, plan.seed + static_cast<uint32_t>(beat * 2 + half));
-                    mix.add(shake, clock.at(beat + 0.5 * half), 0.12f, 0.2f);
+                    mix.add(shake, clock.at(beat + 0.5 * half), drums ? 0.12f : 0.08f, 0.2f);
                 }
             }
         }

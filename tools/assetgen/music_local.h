@@ -1,6 +1,7 @@
 // tools/assetgen/music_local.h: what the composers share: scales, chords, melodies, the loop
 // mixer with its reverb and echo sends, and the mastering. Only music_*.cpp include this.
 #pragma once
+#include <map>
 #include <vector>
 
 #include "assetgen/music_tracks.h"
@@ -27,7 +28,8 @@ struct LoopClock {
 };
 LoopClock make_clock(const TrackPlan& plan, int bars);
 
-// The chord (scale degree) under a bar.
+// The chord (scale degree) under a bar: from the progression, or from the bridge in the
+// sections that take it.
 int chord_at_bar(const TrackPlan& plan, int bar);
 
 // Three buses over the loop: dry, a reverb send and an echo send (the echo also feeds the reverb).
@@ -59,9 +61,19 @@ struct NoteEvent {
 std::vector<NoteEvent> make_melody(const TrackPlan& plan, int first_bar, int bars, int density,
                                    int low, int high, uint32_t seed);
 
-// Levels a rendered loop to TRACK_LOUDNESS and holds it below TRACK_CEILING.
+// Bells and synth notes come out in proportion to their velocity, and a track strikes the
+// same few notes again and again: each is rendered once at full velocity and scaled after.
+class NoteCache {
+public:
+    Pcm bell(const BellVoice& v, double hz, double velocity);
+    Pcm synth(const SynthVoice& v, double hz, double held, double velocity);
+private:
+    std::map<std::vector<double>, Pcm> notes_;
+    Pcm scaled(std::vector<double> key, double velocity, Pcm (*render)(const std::vector<double>&));
+};
+
+// Levels a rendered loop to TRACK_LUFS and holds it below TRACK_CEILING.
 void master_loop(Pcm& loop);
 
 Pcm compose_ambient(const TrackPlan& plan, int bars);    // intro and ambient tracks
 Pcm compose_rhythmic(const TrackPlan& plan, int bars);   // rhythmic tracks
-int form_bars(const TrackPlan& plan);                    // bars of the whole form

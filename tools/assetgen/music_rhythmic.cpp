@@ -249,26 +249,17 @@ RhythmPalette rhythm_palette(int index) {
     return p;
 }
 
-enum Role { INTRO, BUILD, FULL, FULL_AGAIN, BREAK };
-
-Role role_of(int section, int sections) {
-    static const Role four[4] = {INTRO, BUILD, FULL, BREAK};
-    static const Role five[5] = {INTRO, BUILD, FULL, BREAK, FULL_AGAIN};
-    static const Role six[6] = {INTRO, BUILD, FULL, FULL_AGAIN, BREAK, FULL_AGAIN};
-    if (sections <= 4) return four[std::min(section, 3)];
-    if (sections == 5) return five[std::min(section, 4)];
-    return six[std::min(section, 5)];
-}
-
 }  // namespace
 
 Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
     const LoopClock clock = make_clock(plan, bars);
     const RhythmPalette pal = rhythm_palette(plan.palette);
+    const std::vector<FormSection> form = track_form(plan);
     LoopMix mix(clock.frames);
+    NoteCache notes;
     NoiseSource rng(plan.seed);
     const int bpb = plan.beats_per_bar;
-    const int sections = plan.sections;
+    using S = Section;
 
     auto step_beat = [&](int bar, int step) {
         double b = bar * bpb + step * 0.25;
@@ -296,19 +287,32 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
     for (int bar = 0; bar < bars; ++bar) {
         const int section = bar / 8;
         const int in_section = bar % 8;
-        const Role role = role_of(section, sections);
+        const FormSection sec = form[static_cast<size_t>(section % static_cast<int>(form.size()))];
+        const S role = sec.role;
+        const bool late = in_section >= 4;
         const bool last_bar = in_section == 7;
         const int chord = chord_at_bar(plan, bar);
-        const bool kick_on = role != BREAK || in_section >= 6;
-        const bool roll = role == BREAK && in_section >= 6;
+        const bool full = role == S::THEME || role == S::VARIATION || role == S::DEVELOP || role == S::RETURN;
+        const bool breakdown = role == S::BREAKDOWN;
+        const bool roll = breakdown && in_section >= 6;
+        // The intro starts on kick, hats and pad; the outro ends on them, so the loop's seam
+        // falls between two bars of the same bare groove.
+        const bool bare = (role == S::INTRO && !late) || (role == S::OUTRO && late);
+        const bool kick_on = !breakdown || roll;
+        const bool snare_on = role != S::INTRO && !bare;
 
-        // Drums. The hats double up when the full groove comes back a second time.
-        const uint16_t hat = role == FULL_AGAIN ? static_cast<uint16_t>(pal.hat | (pal.hat << 1)) : pal.hat;
+        // Drums. The hats double up when the theme comes back, drop out when the groove is
+        // stripped down, and the development adds a kick before the bar line now and then.
+        uint16_t hat = pal.hat;
+        if (role == S::VARIATION || role == S::RETURN) hat = static_cast<uint16_t>(pal.hat | (pal.hat << 1));
+        if (role == S::DROP) hat = 0;
+        uint16_t kicks = pal.kick;
+        if (role == S::DEVELOP && sec.occurrence % 2 == 1 && in_section % 2 == 1) kicks = static_cast<uint16_t>(kicks | (1u << 14));
         for (int s = 0; s < 16; ++s) {
             const double beat = step_beat(bar, s);
             const int64_t at = clock.at(beat);
-            const bool fill = last_bar && s >= 12 && role != BREAK;
-            if (kick_on && !roll && (pal.kick >> s & 1) && !fill) {
+            const bool fill = last_bar && s >= 12 && !breakdown && role != S::OUTRO;
+            if (kick_on && !roll && (kicks >> s & 1) && !fill) {
                 mix.add(kick, at, pal.kick_gain, 0.03f);
                 mix.duck(at, pal.duck);
             }
@@ -320,76 +324,92 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
                 if (s % 4 == 0) mix.add(kick, at, pal.kick_gain * 0.8f, 0.03f);
                 continue;
             }
-            if (role != INTRO && (pal.snare >> s & 1)) {
-                if (pal.snare_kind != 1) mix.add(snare, at, pal.snare_gain, 0.2f);
-                if (pal.snare_kind != 0) mix.add(clap, at, pal.snare_gain * (pal.snare_kind == 2 ? 0.6f : 1.0f), 0.25f);
-            } else if (role != INTRO && role != BREAK && (s == 7 || s == 15) && rng.uniform() < 0.3) {
+            if (snare_on && (pal.snare >> s & 1)) {
+                if (pal.snare_kind != 1 && role != S::DROP) mix.add(snare, at, pal.snare_gain, 0.2f);
+                if (pal.snare_kind != 0 || role == S::DROP)
+                    mix.add(clap, at, pal.snare_gain * (pal.snare_kind == 2 ? 0.6f : 1.0f), 0.25f);
+            } else if (snare_on && !breakdown && (s == 7 || s == 15) && rng.uniform() < 0.3) {
                 mix.add(ghost, at, pal.snare_gain, 0.1f);
             }
-            if (fill) {
+            if (fill && role != S::INTRO) {
                 const Pcm& t = s < 14 ? tom_hi : tom_lo;
                 mix.add(s % 2 == 0 ? t : snare, at, s % 2 == 0 ? 0.26f : pal.snare_gain * 0.5f, 0.15f);
             }
             if (hat >> s & 1) {
                 float accent = (s % 4 == 2) ? 1.0f : (s % 2 == 0 ? 0.75f : 0.5f);
-                float g = pal.hat_gain * accent * (role == BREAK ? 0.6f : 1.0f);
+                float g = pal.hat_gain * accent * (breakdown ? 0.6f : 1.0f);
                 mix.add(hats[(bar * 16 + s) % 4], at, g, 0.1f);
             }
-            if (role != INTRO && role != BREAK && (pal.open_hat >> s & 1)) mix.add(open_hat, at, pal.hat_gain * 0.7f, 0.15f);
+            if (full && (pal.open_hat >> s & 1)) mix.add(open_hat, at, pal.hat_gain * 0.7f, 0.15f);
         }
-        if (role == BREAK && in_section == 6) {   // noise climbing over the roll into the next section
-            Pcm riser = render_riser(clock.seconds(2 * bpb), 300.0, 7000.0, 1.0, plan.seed + 40u);
+        if ((breakdown && in_section == 6) || (role == S::BUILD && sec.occurrence > 0 && in_section == 6)) {
+            // noise climbing into the next section
+            Pcm riser = render_riser(clock.seconds(2 * bpb), 300.0, 7000.0, 1.0, plan.seed + 40u + static_cast<uint32_t>(section));
             mix.add(riser, clock.at(bar * bpb), 0.1f, 0.4f);
         }
-        if (in_section == 0 && (role == FULL || role == FULL_AGAIN || (role == BUILD && section > 0)))
+        if (in_section == 0 && (full || role == S::DROP || (role == S::BUILD && section > 0)))
             mix.add(crash, clock.at(bar * bpb), 0.18f, 0.3f);
 
-        // Bass: the pattern over the chord root; silent in the first half of a breakdown.
-        if (!(role == BREAK && in_section < 4)) {
+        // Bass: the pattern over the chord root; silent in the first half of a breakdown and at
+        // the bare ends of the loop; in the stripped-down section it pumps eighths in octaves.
+        if (!(breakdown && in_section < 4) && !bare) {
             const int root = place_in_octave(chord, bass_low);
             const int next_chord = chord_at_bar(plan, bar + 1);
             // The next chord's root, as near to this one as it lies, for a step leading into it.
             int next_root = place_in_octave(next_chord, bass_low);
             if (next_root - root > 3) next_root -= 7;
             if (root - next_root > 3) next_root += 7;
+            int line[16];
+            for (int s = 0; s < 16; ++s) line[s] = pal.bass[s];
+            if (role == S::DROP)
+                for (int s = 0; s < 16; ++s) line[s] = s % 2 ? R : (s % 8 == 4 ? 7 : 0);
             int last_note = 15;
-            while (last_note >= 0 && pal.bass[last_note] == R) --last_note;
+            while (last_note >= 0 && line[last_note] == R) --last_note;
             for (int s = 0; s < 16; ++s) {
-                if (pal.bass[s] == R) continue;
+                if (line[s] == R) continue;
                 int next = s + 1;
-                while (next < 16 && pal.bass[next] == R) ++next;
+                while (next < 16 && line[next] == R) ++next;
                 double length = (next - s) * 0.25 * pal.bass_gate;
-                int degree = root + pal.bass[s];
+                int degree = root + line[s];
                 if (s == last_note && s >= 12 && next_chord != chord)
                     degree = next_root + (next_root > root ? -1 : 1);   // approach from a step away
                 double hz = note_hz(degree_to_midi(plan, degree));
-                Pcm note = render_synth(pal.bass_voice, hz, clock.seconds(length), s % 4 == 0 ? 1.0 : 0.85);
+                Pcm note = notes.synth(pal.bass_voice, hz, clock.seconds(length), s % 4 == 0 ? 1.0 : 0.85);
                 mix.add_ducked(note, clock.at(step_beat(bar, s)), pal.bass_gain, 0.04f);
             }
         }
 
-        // Pad: one chord per bar, quiet under the groove, louder in the breakdown.
+        // Pad: one chord per bar, quiet under the groove, louder in the breakdown and the
+        // stripped-down section, opening up through the intro.
         {
-            int tones[3] = {place_in_octave(chord, pad_low), place_in_octave(chord + 2, pad_low), place_in_octave(chord + 4, pad_low)};
-            float g = pal.pad_gain * (role == BREAK ? 2.0f : (role == INTRO ? 0.8f : 1.0f));
-            for (int k = 0; k < 3; ++k) {
-                Pcm note = render_pad(pal.pad, note_hz(degree_to_midi(plan, tones[k])), clock.seconds(bpb) + 0.05, 1.0,
-                                      plan.seed * 17u + static_cast<uint32_t>(bar * 3 + k));
-                mix.add_ducked(note, clock.at(bar * bpb), g, 0.5f);
+            const bool seventh = role == S::DEVELOP || breakdown;
+            int tones[4] = {place_in_octave(chord, pad_low), place_in_octave(chord + 2, pad_low),
+                            place_in_octave(chord + 4, pad_low), place_in_octave(chord + 6, pad_low)};
+            float g = pal.pad_gain * (breakdown ? 2.0f : (role == S::DROP ? 1.6f : (role == S::INTRO ? 0.8f : 1.0f)));
+            PadVoice pad = pal.pad;
+            if (role == S::INTRO) pad.cutoff *= 0.5 + 0.5 * in_section / 8.0;
+            for (int k = 0; k < (seventh ? 4 : 3); ++k) {
+                Pcm note = render_pad(pad, note_hz(degree_to_midi(plan, tones[k])), clock.seconds(bpb) + 0.05, 1.0,
+                                      plan.seed * 17u + static_cast<uint32_t>(bar * 4 + k));
+                mix.add_ducked(note, clock.at(bar * bpb), k == 3 ? 0.7f * g : g, 0.5f);
             }
         }
 
-        // Arpeggio: chord tones over two octaves through the echo; from the build on (quietly in the intro).
-        {
+        // Arpeggio: chord tones over two octaves through the echo; it enters quietly in the
+        // intro's second half, and each development runs it in another order.
+        if (!bare && role != S::DROP && !(role == S::INTRO && !late)) {
             const int base = place_in_octave(chord, arp_low);
             const int tones[6] = {base, base + 2, base + 4, base + 7, base + 9, base + 11};
             const int count = static_cast<int>(std::lround(bpb / pal.arp_step));
+            int mode = pal.arp_mode;
+            if (role == S::DEVELOP) mode = (pal.arp_mode + 1 + sec.occurrence) % 4;
+            if (role == S::RETURN) mode = (pal.arp_mode + 2) % 4;
             // the arpeggio steps back while the lead plays
-            float g = pal.arp_gain * (role == INTRO ? 0.45f : (role == FULL || role == FULL_AGAIN ? 0.8f : 1.0f));
+            float g = pal.arp_gain * (role == S::INTRO ? 0.45f : (full ? 0.8f : 1.0f));
             for (int s = 0; s < count; ++s) {
                 int i = bar * count + s;
                 int which;
-                switch (pal.arp_mode) {
+                switch (mode) {
                     case 1: { int k = i % 10; which = k < 6 ? k : 10 - k; break; }
                     case 2: which = (i * 7 + (i / 5)) % 6; break;
                     case 3: which = (i % 2) ? 3 + (i / 2) % 3 : (i / 2) % 3; break;
@@ -399,8 +419,8 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
                 float v = (s % 4 == 0 ? 1.0f : 0.7f) * (0.85f + 0.15f * static_cast<float>(rng.uniform()));
                 Pcm note;
                 if (pal.arp_voice == 1) note = render_pluck(hz, 0.8, 0.6, v, plan.seed + static_cast<uint32_t>(i));
-                else if (pal.arp_voice == 2) note = render_bell(pal.arp_bell, hz, v);
-                else note = render_synth(pal.arp_synth, hz, clock.seconds(pal.arp_step) * 0.6, v);
+                else if (pal.arp_voice == 2) note = notes.bell(pal.arp_bell, hz, v);
+                else note = notes.synth(pal.arp_synth, hz, clock.seconds(pal.arp_step) * 0.6, v);
                 double beat = bar * bpb + s * pal.arp_step;
                 if (pal.arp_step < 0.5 && s % 2 == 1) beat += pal.swing * 0.25;
                 if (pal.arp_step == 0.5 && s % 2 == 1) beat += pal.swing8;
@@ -409,27 +429,34 @@ Pcm compose_rhythmic(const TrackPlan& plan, int bars) {
         }
     }
 
-    // Lead: stated in the first full section, repeated (and varied) in later ones, and a slow
-    // fragment on bells in the breakdown.
+    // Lead: the theme is stated, comes back with its second half an octave up, and returns at
+    // the end with its first half up instead; each development and the stripped-down sections
+    // play lines of their own, and the breakdown a slow fragment on bells.
     const int lead_low = degree_at_or_above(plan, 67);
     for (int section = 0; section * 8 < bars; ++section) {
-        Role role = role_of(section, sections);
-        if (role != FULL && role != FULL_AGAIN && role != BREAK) continue;
+        const FormSection sec = form[static_cast<size_t>(section % static_cast<int>(form.size()))];
+        const S role = sec.role;
+        if (role == S::INTRO || role == S::BUILD || role == S::OUTRO) continue;
         const int first = section * 8;
         const int length = std::min(8, bars - first);
-        const bool slow = role == BREAK;
-        uint32_t seed = plan.seed + (slow ? 71u : 41u);
-        std::vector<NoteEvent> melody = make_melody(plan, first, length, slow ? 0 : pal.melody_density,
-                                                    lead_low, lead_low + 9, seed);
+        const bool slow = role == S::BREAKDOWN;
+        const bool theme = role == S::THEME || role == S::VARIATION || role == S::RETURN;
+        uint32_t seed = plan.seed + (slow ? 71u : 41u) + (theme ? 0u : 131u * static_cast<uint32_t>(section));
+        int density = slow ? 0 : pal.melody_density;
+        if (role == S::DEVELOP) density = std::clamp(pal.melody_density + (sec.occurrence % 2 ? -1 : 1), 0, 2);
+        if (role == S::DROP) density = std::max(0, pal.melody_density - 1);
+        std::vector<NoteEvent> melody = make_melody(plan, first, length, density, lead_low, lead_low + 9, seed);
         for (const NoteEvent& n : melody) {
+            const bool second_half = (n.beat - first * bpb) >= 4 * bpb;
             if (slow && n.beat - first * bpb >= 6 * bpb) break;    // leaves the roll alone
-            int degree = n.degree + (role == FULL_AGAIN && (n.beat - first * bpb) >= 4 * bpb ? 7 : 0);
+            int degree = n.degree;
+            if ((role == S::VARIATION && second_half) || (role == S::RETURN && !second_half)) degree += 7;
             double hz = note_hz(degree_to_midi(plan, degree));
             Pcm note;
             float g = pal.lead_gain;
-            if (slow || pal.lead == 1) note = render_bell(pal.lead_bell, hz, n.velocity);
+            if (slow || pal.lead == 1) note = notes.bell(pal.lead_bell, hz, n.velocity);
             else if (pal.lead == 2) note = render_pluck(hz, 1.2, 0.55, n.velocity, plan.seed + static_cast<uint32_t>(n.beat * 4));
-            else note = render_synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.85, n.velocity);
+            else note = notes.synth(pal.lead_synth, hz, clock.seconds(n.length) * 0.85, n.velocity);
             if (degree != n.degree) g *= 0.8f;
             double beat = n.beat;
             if (beat - std::floor(beat) == 0.5) beat += pal.swing8;   // the lead shuffles with the band

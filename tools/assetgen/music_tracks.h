@@ -2,6 +2,7 @@
 // form of each) and the composers that render them as seamless loops.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "assetgen/mp3_writer.h"
 #include "assetgen/synth_core.h"
@@ -25,14 +26,28 @@ struct TrackPlan {
     double bpm;
     int beats_per_bar;
     int progression[8];         // scale degrees (0 = tonic chord)
-    int chords;                 // used entries of progression
+    int bridge[8];              // the second progression, for the sections that leave home
+    int chords;                 // used entries of progression and of bridge
     int bars_per_chord;
-    int sections;               // the form: sections of eight bars (rhythmic) or one progression each
     int palette;                // the composer's instrument set for this track
     uint32_t seed;
 };
 
 const TrackPlan& track_plan(int index);          // 0..20
+
+// The form: a row of sections (eight bars of a groove, or one round of the chords of an ambient
+// track), each with its part in the arrangement. The row is chosen so the intro track runs about
+// two and a half minutes and every game track about three and a half.
+enum class Section { INTRO, THEME, VARIATION, DEVELOP, BREAKDOWN, BUILD, DROP, RETURN, OUTRO };
+struct FormSection {
+    Section role;
+    bool bridge;        // harmony from the bridge progression instead of the main one
+    int occurrence;     // how many sections of the same role came before
+};
+std::vector<FormSection> track_form(const TrackPlan& plan);
+int section_bars(const TrackPlan& plan);
+int form_bars(const TrackPlan& plan);            // bars of the whole form
+double form_seconds(const TrackPlan& plan);
 TrackTags track_tags(const TrackPlan& plan);
 
 // Renders one period of the track's loop, mixed and levelled: the end runs on into the start.
@@ -41,4 +56,4 @@ Pcm render_track(int index, int max_bars);
 
 // Level targets shared by the mastering and the tests.
 constexpr float TRACK_CEILING = 0.72f;      // peak before encoding (room for the samples on top)
-constexpr float TRACK_LOUDNESS = 0.115f;    // RMS of the track above 150 Hz
+constexpr double TRACK_LUFS = -18.0;        // integrated loudness of every track

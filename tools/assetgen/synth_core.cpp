@@ -46,6 +46,23 @@ inline float attack_ramp(int64_t i, int64_t frames) {
     return i >= frames ? 1.0f : static_cast<float>(i) / static_cast<float>(frames);
 }
 
+// A sine with its third and fifth harmonics (a hollow, clarinet-like tone), from a table.
+float hollow_wave(double phase_cycles) {
+    static const std::array<float, SINE_TABLE_SIZE + 1> table = [] {
+        std::array<float, SINE_TABLE_SIZE + 1> t{};
+        for (int i = 0; i <= SINE_TABLE_SIZE; ++i) {
+            double p = 2.0 * SYNTH_PI * i / SINE_TABLE_SIZE;
+            t[i] = static_cast<float>(std::sin(p) + 0.3 * std::sin(3.0 * p) + 0.12 * std::sin(5.0 * p));
+        }
+        return t;
+    }();
+    double p = wrap01(phase_cycles) * SINE_TABLE_SIZE;
+    int i = static_cast<int>(p);
+    if (i >= SINE_TABLE_SIZE) i = SINE_TABLE_SIZE - 1;
+    float f = static_cast<float>(p - i);
+    return table[i] + (table[i + 1] - table[i]) * f;
+}
+
 }  // namespace
 
 double note_hz(double midi_note) { return 440.0 * std::pow(2.0, (midi_note - 69.0) / 12.0); }
@@ -173,20 +190,21 @@ Pcm render_pad(const PadVoice& v, double hz, double held, double velocity, uint3
     const double vib_dt = 4.8 / SYNTH_RATE;
     SvfFilter filter;
     double mod_phase = noise.uniform();
+    double bend = 1.0;
     for (int64_t i = 0; i < frames; ++i) {
         double t = static_cast<double>(i) / SYNTH_RATE;
         if ((i & 31) == 0) {
             double sweep = 1.0 + 0.25 * table_sin(lfo);
             filter.set(v.cutoff * sweep, 0.8);
         }
-        double bend = v.vibrato != 0.0 ? std::exp2(v.vibrato / 1200.0 * table_sin(vib)) : 1.0;
+        if ((i & 31) == 0 && v.vibrato != 0.0) bend = std::exp2(v.vibrato / 1200.0 * table_sin(vib));
         float x = 0.0f;
         for (int k = 0; k < voices; ++k) {
             double dt = step[k] * bend;
             if (v.waveform == 0) {
                 x += blep_saw(phase[k], dt);
             } else if (v.waveform == 1) {
-                x += table_sin(phase[k]) + 0.3f * table_sin(3.0 * phase[k]) + 0.12f * table_sin(5.0 * phase[k]);
+                x += hollow_wave(phase[k]);
             } else {
                 float m = 0.11f * (1.0f + 0.5f * table_sin(lfo * 1.7)) * table_sin(2.0 * phase[k] + mod_phase);
                 x += table_sin(phase[k] + m);
