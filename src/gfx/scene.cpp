@@ -4,12 +4,15 @@
 #include "gfx/scene.h"
 
 #include <GL/gl.h>
+#include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/level_scenes.h"
 #include "gfx/meshes.h"
 #include "gfx/text.h"
@@ -101,44 +104,78 @@ void draw_wire_grid(double t, uint32_t ms) {
     glEnable(GL_LIGHTING);
 }
 
-// Colour batches: the many small quads of the equaliser and the edges go out in one
-// glBegin/glEnd each, their diffuse colour riding on glColor through GL_COLOR_MATERIAL, which
-// lights them exactly as glMaterialfv would. The current colour is put back afterwards.
+// Colour batches: the many small quads of the equaliser and the edges go out in one draw each,
+// their diffuse colour riding on glColor through GL_COLOR_MATERIAL, which lights them exactly as
+// glMaterialfv would. The literal path sends them in one glBegin/glEnd; the game's path writes
+// them into the stream buffer and draws them as one array. The current colour is put back
+// afterwards.
 class ColourBatch {
 public:
-    ColourBatch() {
+    explicit ColourBatch(int32_t max_quads) {
         glGetFloatv(GL_CURRENT_COLOR, saved_colour_);
         glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
-        glBegin(GL_QUADS);
         glNormal3f(0.0f, 0.0f, 1.0f);
+        if (cube_path() == CUBE_PATH_BATCHED) {
+            span_ = stream_reserve(static_cast<uint32_t>(max_quads) * 4u * sizeof(ColourVertex));
+            vertices_ = reinterpret_cast<ColourVertex*>(span_.data);
+            capacity_ = vertices_ != nullptr ? max_quads * 4 : 0;
+        }
+        if (vertices_ == nullptr) glBegin(GL_QUADS);
     }
     ~ColourBatch() {
-        glEnd();
+        if (vertices_ == nullptr) {
+            glEnd();
+        } else if (count_ > 0) {
+            const uint8_t* base = static_cast<const uint8_t*>(stream_use(span_));
+            glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glColorPointer(4, GL_FLOAT, sizeof(ColourVertex), base);
+            glVertexPointer(3, GL_FLOAT, sizeof(ColourVertex), base + offsetof(ColourVertex, x));
+            glDrawArrays(GL_QUADS, 0, count_);
+            release_vertex_buffer();
+            glPopClientAttrib();
+            glColor4fv(colour_);   // the material keeps the last colour, as on the literal path
+        }
         glDisable(GL_COLOR_MATERIAL);
         // The material keeps the last colour, as if it had been set with glMaterialfv.
         glColor4fv(saved_colour_);
     }
     // The next quads' diffuse colour; text_material follows it.
     void colour(float r, float g, float b) {
-        text_material[0] = r;
-        text_material[1] = g;
-        text_material[2] = b;
-        text_material[3] = 1.0f;
-        glColor4fv(text_material);
+        text_material[0] = colour_[0] = r;
+        text_material[1] = colour_[1] = g;
+        text_material[2] = colour_[2] = b;
+        text_material[3] = colour_[3] = 1.0f;
+        if (vertices_ == nullptr) glColor4fv(text_material);
     }
     // One quad as draw_quad sends it (w = 2 half_w, h = 2 half_h, lying at z = h/2), moved
     // to (x, y, z): the translation is added here instead of loaded into the matrix.
-    static void quad(float x, float y, float z, float half_w, float half_h) {
+    void quad(float x, float y, float z, float half_w, float half_h) {
         const float top = z + half_h;
-        glVertex3f(x + half_w, y + half_h, top);
-        glVertex3f(x - half_w, y + half_h, top);
-        glVertex3f(x - half_w, y - half_h, top);
-        glVertex3f(x + half_w, y - half_h, top);
+        const float corners[4][2] = {{x + half_w, y + half_h}, {x - half_w, y + half_h},
+                                     {x - half_w, y - half_h}, {x + half_w, y - half_h}};
+        if (vertices_ == nullptr) {
+            for (const auto& c : corners) glVertex3f(c[0], c[1], top);
+            return;
+        }
+        assert(count_ + 4 <= capacity_);
+        for (const auto& c : corners)
+            vertices_[count_++] = ColourVertex{colour_[0], colour_[1], colour_[2], colour_[3], c[0], c[1], top};
     }
 
 private:
+    struct ColourVertex {
+        float r, g, b, a;
+        float x, y, z;
+    };
     float saved_colour_[4];
+    float colour_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    StreamSpan span_ = {nullptr, 0, 0};
+    ColourVertex* vertices_ = nullptr;   // null on the literal path
+    int32_t count_ = 0;
+    int32_t capacity_ = 0;
 };
 
 // A band of stippled squares whose sizes follow the spectrum, mirrored about its centre column;
@@ -152,7 +189,7 @@ void draw_equaliser(double t) {
     glEnable(GL_POLYGON_STIPPLE);
     glLoadIdentity();
     {
-        ColourBatch batch;
+        ColourBatch batch(4 * 65 * 3);
         for (int32_t i = 0; i < 4; ++i) {
             const float c = f(0.05 + 0.05 * i);
             for (int32_t j = 0; j <= 64; ++j) {
@@ -170,9 +207,9 @@ void draw_equaliser(double t) {
                 const float h1 = f(0.5 * (0.025 * std::sqrt(peaks[32 + 2 * n]) + 1.0 / 64.0));
                 const float h2 = f(0.5 * (0.1 * std::sqrt(peaks[48 + 2 * n]) + 1.0 / 64.0));
                 const float h3 = f(0.5 * (0.025 * std::sqrt(peaks[16 + 2 * n]) + 1.0 / 64.0));
-                ColourBatch::quad(x, y1, -1.0f, h1, h1);
-                ColourBatch::quad(x, y2, -1.0f, h2, h2);
-                ColourBatch::quad(x, y3, -1.0f, h3, h3);
+                batch.quad(x, y1, -1.0f, h1, h1);
+                batch.quad(x, y2, -1.0f, h2, h2);
+                batch.quad(x, y3, -1.0f, h3, h3);
             }
         }
     }
@@ -195,7 +232,7 @@ void draw_spectrum_edges(double t) {
     float* peaks = spectrum_peaks;
     constexpr float DOT = 1.0f / 1024.0f;   // half edge of a dot, half height of a bar
     glLoadIdentity();
-    ColourBatch batch;
+    ColourBatch batch(SCENE_SPECTRUM_BINS * 8);
     for (int32_t i = 0; i < SCENE_SPECTRUM_BINS; ++i) {
         const float s = spectrum[i];
         const float decayed = SPECTRUM_PEAK_DECAY * peaks[i];
@@ -208,15 +245,15 @@ void draw_spectrum_edges(double t) {
         batch.colour(ripple, ripple, 0.1f);
         const float left = 3.0f * peaks[i];
         const float right = 1.0f - 3.0f * peaks[i];
-        ColourBatch::quad(left, y, -1.0f, DOT, DOT);
-        ColourBatch::quad(left, y2, -1.0f, DOT, DOT);
-        ColourBatch::quad(right, y, -1.0f, DOT, DOT);
-        ColourBatch::quad(right, y2, -1.0f, DOT, DOT);
+        batch.quad(left, y, -1.0f, DOT, DOT);
+        batch.quad(left, y2, -1.0f, DOT, DOT);
+        batch.quad(right, y, -1.0f, DOT, DOT);
+        batch.quad(right, y2, -1.0f, DOT, DOT);
         batch.colour(0.1f, 0.1f, ripple);
-        ColourBatch::quad(0.0f, y, -1.0f, s, DOT);
-        ColourBatch::quad(0.0f, y2, -1.0f, s, DOT);
-        ColourBatch::quad(1.0f, y, -1.0f, s, DOT);
-        ColourBatch::quad(1.0f, y2, -1.0f, s, DOT);
+        batch.quad(0.0f, y, -1.0f, s, DOT);
+        batch.quad(0.0f, y2, -1.0f, s, DOT);
+        batch.quad(1.0f, y, -1.0f, s, DOT);
+        batch.quad(1.0f, y2, -1.0f, s, DOT);
     }
 }
 
