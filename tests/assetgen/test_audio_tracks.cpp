@@ -59,11 +59,24 @@ std::vector<float> decimate(const std::vector<float>& x, size_t factor) {
 double correlation(const std::vector<float>& x, size_t a, size_t b, size_t len) {
     const size_t n = x.size();
     double xy = 0.0, xx = 0.0, yy = 0.0;
-    for (size_t k = 0; k < len; ++k) {
-        double p = x[(a + k) % n], q = x[(b + k) % n];
-        xy += p * q;
-        xx += p * p;
-        yy += q * q;
+    // In runs that wrap round the loop's end in neither index.
+    for (size_t k = 0; k < len;) {
+        const size_t i = (a + k) % n, j = (b + k) % n;
+        const size_t run = std::min({len - k, n - i, n - j});
+        const float* p = &x[i];
+        const float* q = &x[j];
+        float sxy = 0.0f, sxx = 0.0f, syy = 0.0f;   // float partial sums over short stretches
+        for (size_t r = 0; r < run; ++r) {
+            sxy += p[r] * q[r];
+            sxx += p[r] * p[r];
+            syy += q[r] * q[r];
+            if ((r & 1023) == 1023) {
+                xy += sxy; xx += sxx; yy += syy;
+                sxy = sxx = syy = 0.0f;
+            }
+        }
+        xy += sxy; xx += sxx; yy += syy;
+        k += run;
     }
     return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
 }
