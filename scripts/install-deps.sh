@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs every Debian package Kolvane 3000 needs to build, run and test. Safe to run again.
+# Installs the Debian packages Kolvane 3000 needs. Safe to run again.
+#   scripts/install-deps.sh          everything: build, play, test and package
+#   scripts/install-deps.sh --play   only what building and playing the game need
 set -euo pipefail
-PACKAGES=(
-  build-essential cmake pkg-config git
+PLAY_PACKAGES=(
+  build-essential cmake pkg-config
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-  libsdl2-dev libmpg123-dev libmp3lame-dev libjpeg62-turbo-dev libxrandr-dev libx11-dev
-  libgtest-dev googletest
+  libsdl2-dev libmpg123-dev libmp3lame-dev libjpeg62-turbo-dev libpng-dev libxrandr-dev libx11-dev
+)
+TEST_PACKAGES=(
+  git libgtest-dev googletest
   xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick xserver-xorg-video-dummy
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
+  # the package and its checks: cpack's dpkg-shlibdeps, lintian, the desktop validators
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
+PACKAGES=("${PLAY_PACKAGES[@]}")
+[ "${1:-}" = "--play" ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

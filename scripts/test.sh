@@ -9,7 +9,7 @@ jobs=$(nproc)
 # connects during that reset is turned away; the tests start programs one after another.
 XVFB_ARGS="-screen 0 1024x768x24 -noreset"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK3_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK3_WERROR=ON -DK3_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build --output-on-failure -j "$jobs"
 

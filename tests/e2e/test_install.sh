@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
-# `cmake --install` gives a game that starts from any directory: the command in bin, Data/
-# beside the program, the desktop entry and the icon.
+# `cmake --install` gives a game that starts from any directory: the command in games, Data/
+# beside the program, the desktop entry, the software-centre data, the icons and the manual.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 
 build_dir=$(dirname "$E2E_BIN")
 prefix="$E2E_DIR/prefix"
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null || e2e_fail "install failed"
-[ -x "$prefix/bin/kolvane3000" ] || e2e_fail "no command in bin"
+[ -x "$prefix/games/kolvane3000" ] || e2e_fail "no command in games"
 [ -f "$prefix/share/applications/kolvane3000.desktop" ] || e2e_fail "no desktop entry"
 grep -q "Categories=Game;BlocksGame;" "$prefix/share/applications/kolvane3000.desktop" || e2e_fail "categories"
-[ -f "$prefix/share/pixmaps/kolvane3000.xpm" ] || e2e_fail "no icon"
-"$prefix/bin/kolvane3000" --version | grep -q "kolvane 3000" || e2e_fail "--version"
-"$prefix/bin/kolvane3000" --help | grep -q "windowed" || e2e_fail "--help"
+for size in 48 64 128 256; do
+  [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/kolvane3000.png" ] || e2e_fail "no $size pixel icon"
+done
+[ ! -e "$prefix/lib/kolvane3000/Data/icons" ] || e2e_fail "the icons are not the game's data"
+ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || e2e_fail "no metainfo"
+[ -f "$prefix/share/man/man6/kolvane3000.6.gz" ] || e2e_fail "no manual page"
+"$prefix/games/kolvane3000" --version | grep -q "kolvane 3000" || e2e_fail "--version"
+"$prefix/games/kolvane3000" --help | grep -q "windowed" || e2e_fail "--help"
 
 # Started from elsewhere, with its settings in the per-user directory when it may not write
 # beside itself: here a directory stands where the settings file would go.
 mkdir -p "$E2E_DIR/elsewhere" "$E2E_DIR/xdg"
-lib_dir=$(dirname "$(readlink -f "$prefix/bin/kolvane3000")")
+lib_dir=$(dirname "$(readlink -f "$prefix/games/kolvane3000")")
 mkdir "$lib_dir/Kolvane3000.cfg" "$lib_dir/Kolvane3000.hi"
-( cd "$E2E_DIR/elsewhere" && XDG_DATA_HOME="$E2E_DIR/xdg" exec "$prefix/bin/kolvane3000" windowed ) \
+( cd "$E2E_DIR/elsewhere" && XDG_DATA_HOME="$E2E_DIR/xdg" exec "$prefix/games/kolvane3000" windowed ) \
   >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
 E2E_PID=$!
 for _ in $(seq 1 100); do

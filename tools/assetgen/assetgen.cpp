@@ -34,7 +34,9 @@ int run_assetgen(int argc, char** argv) {
     std::thread pictures([&] { pictures_ok = generate_pictures(data_dir); });
     bool audio_ok = generate_audio(data_dir);
     pictures.join();
-    pictures_ok = generate_icon(data_dir + "/kolvane3000.xpm") && pictures_ok;
+    // The desktop's icons travel in Data/ from the generator to the installer; the game
+    // never reads them.
+    pictures_ok = generate_icons(data_dir + "/icons") && pictures_ok;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("assetgen: %s in %.1f s\n", (pictures_ok && audio_ok) ? "done" : "FAILED", seconds);
     return (pictures_ok && audio_ok) ? 0 : 1;
