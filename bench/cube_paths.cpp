@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
 #include "gfx/textures.h"
 
@@ -178,6 +179,7 @@ PathResult measure(void (*draw)(float), int frames) {
     float time = 0.0f;
     draw(time);
     glFinish();
+    stream_picture_done();
     std::vector<double> runs, cpus;
     double allocations = 0.0;
     for (int run = 0; run < BENCH_RUNS; ++run) {
@@ -190,6 +192,7 @@ PathResult measure(void (*draw)(float), int frames) {
             time += 16.0f;
             draw(time);
             glFinish();
+            stream_picture_done();   // each probe picture is a picture of its own
         }
         runs.push_back((now_seconds() - start) * 1e3 / frames);
         cpus.push_back((process_cpu_ms() - cpu_start) / frames);

@@ -13,6 +13,7 @@
 #include "audio/game_audio.h"
 #include "base/settings.h"
 #include "game/game_state.h"
+#include "gfx/vertex_recorder.h"
 #include "render/render_local.h"
 #include "base/random.h"
 #include "base/screen_state.h"
@@ -27,14 +28,16 @@ constexpr int FEEDBACK_COLUMNS = 10;
 
 float fraction(float v) { return v - std::floor(v); }
 
+VertexRecorder recorder;
+
 void full_screen_quad(float s) {
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glTexCoord2f(s, 0.0f); glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(s, 1.0f); glVertex2f(0.0f, 1.0f);
-    glTexCoord2f(s + 1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(s + 1.0f, 0.0f); glVertex2f(1.0f, 0.0f);
-    glEnd();
+    recorder.begin(GL_QUADS, 4);
+    recorder.normal(0.0f, 0.0f, 1.0f);
+    recorder.tex(s, 0.0f); recorder.vertex(0.0f, 0.0f);
+    recorder.tex(s, 1.0f); recorder.vertex(0.0f, 1.0f);
+    recorder.tex(s + 1.0f, 1.0f); recorder.vertex(1.0f, 1.0f);
+    recorder.tex(s + 1.0f, 0.0f); recorder.vertex(1.0f, 0.0f);
+    recorder.end();
 }
 
 // A 3 x 3 block of squares, sent centre, right, left, top, bottom, top right, bottom right,
@@ -44,6 +47,32 @@ constexpr float PARTICLE_OFFSETS[9][2] = {
     {0.0f, 0.006975f},     {0.0f, -0.006975f},       {0.006975f, 0.006975f},
     {0.006975f, -0.006975f}, {-0.006975f, 0.006975f}, {-0.006975f, -0.006975f},
 };
+
+// One row of the screen feedback: the texture coordinate and position of each vertex of its strip.
+struct StripVertex {
+    float s, t, x, y;
+};
+
+// The literal path sends a row as the quad strip it is; the game's path adds its quads to the
+// open recorder, each as (2k + 1, 2k + 3, 2k + 2, 2k): the renderer cuts that quad along the same
+// diagonal (2k to 2k + 3) as the strip's, so the torn texture coordinates interpolate alike.
+void send_feedback_row(const StripVertex* strip) {
+    if (cube_path() == CUBE_PATH_LITERAL) {
+        glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i < 2 * (FEEDBACK_COLUMNS + 1); ++i) {
+            glTexCoord2f(strip[i].s, strip[i].t);
+            glVertex2f(strip[i].x, strip[i].y);
+        }
+        glEnd();
+        return;
+    }
+    for (int k = 0; k < FEEDBACK_COLUMNS; ++k) {
+        for (int corner : {2 * k + 1, 2 * k + 3, 2 * k + 2, 2 * k}) {
+            recorder.tex(strip[corner].s, strip[corner].t);
+            recorder.vertex(strip[corner].x, strip[corner].y);
+        }
+    }
+}
 
 }  // namespace
 
@@ -56,24 +85,52 @@ void draw_score_particles() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
     constexpr float HALF = 0.00225f;
-    for (const ScoreParticle& particle : particles) {
-        const uint32_t age = particle_age(particle);
-        if (age >= particle.life) continue;
-        const float u = static_cast<float>(age) / static_cast<float>(particle.life);
-        const float u2 = u * u;
-        const float f = u2 * u2;
-        glLoadIdentity();
-        glTranslatef((particle.x - 0.125f * std::sin(2.0f * RENDER_PI * f)) * (1.0f - f) + 0.225f * f,
-                     particle.y * (1.0f - f) + 0.95f * f, 0.0f);
-        glColor4f(0.15f, 0.15f, 0.2f, 1.0f - f);
-        glBegin(GL_QUADS);
-        for (const auto& o : PARTICLE_OFFSETS) {
-            glVertex3f(o[0] + HALF, o[1] + HALF, HALF);
-            glVertex3f(o[0] - HALF, o[1] + HALF, HALF);
-            glVertex3f(o[0] - HALF, o[1] - HALF, HALF);
-            glVertex3f(o[0] + HALF, o[1] - HALF, HALF);
+    if (cube_path() == CUBE_PATH_LITERAL) {
+        for (const ScoreParticle& particle : particles) {
+            const uint32_t age = particle_age(particle);
+            if (age >= particle.life) continue;
+            const float u = static_cast<float>(age) / static_cast<float>(particle.life);
+            const float u2 = u * u;
+            const float f = u2 * u2;
+            glLoadIdentity();
+            glTranslatef((particle.x - 0.125f * std::sin(2.0f * RENDER_PI * f)) * (1.0f - f) + 0.225f * f,
+                         particle.y * (1.0f - f) + 0.95f * f, 0.0f);
+            glColor4f(0.15f, 0.15f, 0.2f, 1.0f - f);
+            glBegin(GL_QUADS);
+            for (const auto& o : PARTICLE_OFFSETS) {
+                glVertex3f(o[0] + HALF, o[1] + HALF, HALF);
+                glVertex3f(o[0] - HALF, o[1] + HALF, HALF);
+                glVertex3f(o[0] - HALF, o[1] - HALF, HALF);
+                glVertex3f(o[0] + HALF, o[1] - HALF, HALF);
+            }
+            glEnd();
         }
-        glEnd();
+    } else {
+        // Every particle in one draw: the translation that the literal path loads into the
+        // matrix is added to the vertices here (the same sums the renderer would make).
+        int32_t alive = 0;
+        for (const ScoreParticle& particle : particles) alive += particle_age(particle) < particle.life ? 1 : 0;
+        glLoadIdentity();
+        float last[2] = {0.0f, 0.0f};
+        recorder.begin(GL_QUADS, alive * 36);
+        for (const ScoreParticle& particle : particles) {
+            const uint32_t age = particle_age(particle);
+            if (age >= particle.life) continue;
+            const float u = static_cast<float>(age) / static_cast<float>(particle.life);
+            const float u2 = u * u;
+            const float f = u2 * u2;
+            last[0] = (particle.x - 0.125f * std::sin(2.0f * RENDER_PI * f)) * (1.0f - f) + 0.225f * f;
+            last[1] = particle.y * (1.0f - f) + 0.95f * f;
+            recorder.colour(0.15f, 0.15f, 0.2f, 1.0f - f);
+            for (const auto& o : PARTICLE_OFFSETS) {
+                recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] + HALF), HALF);
+                recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] + HALF), HALF);
+                recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] - HALF), HALF);
+                recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] - HALF), HALF);
+            }
+        }
+        recorder.end();
+        if (alive > 0) glTranslatef(last[0], last[1], 0.0f);   // the matrix as the literal path leaves it
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
@@ -127,17 +184,17 @@ void draw_interference() {
         const float g = 0.75f - 0.05f * static_cast<float>(k);
         set_text_material(g, g, g, band_alpha);
         const float h = 0.0025f * static_cast<float>(k);
-        glBegin(GL_QUADS);
-        glNormal3f(0.0f, 0.0f, 1.0f);
-        glVertex2f(0.0f, m + a + h);
-        glVertex2f(0.0f, m + a + h + 0.0025f);
-        glVertex2f(1.0f, m + a + h + 0.0025f);
-        glVertex2f(1.0f, m + a + h);
-        glVertex2f(0.0f, m + b - h);
-        glVertex2f(0.0f, m + b - h - 0.0025f);
-        glVertex2f(1.0f, m + b - h - 0.0025f);
-        glVertex2f(1.0f, m + b - h);
-        glEnd();
+        recorder.begin(GL_QUADS, 8);
+        recorder.normal(0.0f, 0.0f, 1.0f);
+        recorder.vertex(0.0f, m + a + h);
+        recorder.vertex(0.0f, m + a + h + 0.0025f);
+        recorder.vertex(1.0f, m + a + h + 0.0025f);
+        recorder.vertex(1.0f, m + a + h);
+        recorder.vertex(0.0f, m + b - h);
+        recorder.vertex(0.0f, m + b - h - 0.0025f);
+        recorder.vertex(1.0f, m + b - h - 0.0025f);
+        recorder.vertex(1.0f, m + b - h);
+        recorder.end();
     }
 
     // A speckle layer that scrolls sideways fast modulates the picture.
@@ -192,6 +249,9 @@ void draw_screen_feedback() {
     glTranslatef(-0.5f, -0.5f, 0.0f);
 
     const int32_t ripple = effect_timer;
+    StripVertex strip[2 * (FEEDBACK_COLUMNS + 1)];
+    // The game's path sends the 256 rows' strips as quads of one draw.
+    if (cube_path() == CUBE_PATH_BATCHED) recorder.begin(GL_QUADS, FEEDBACK_ROWS * FEEDBACK_COLUMNS * 4);
     float column_s[FEEDBACK_COLUMNS + 1];
     for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) column_s[i] = 0.1f * static_cast<float>(i) * su;
 
@@ -213,18 +273,15 @@ void draw_screen_feedback() {
             const float t0 = sv * fj / 256.0f, t1 = sv * (fj + 1.0f) / 256.0f;
             const float row_a = std::sin(0.0024f * t + row_rate * fj);
             const float row_b = std::sin(RENDER_PI * fj / 256.0f);
-            glBegin(GL_QUAD_STRIP);
             for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
                 const float x = 0.1f * static_cast<float>(i);
                 const float A = column_a[i] * row_a;
                 const float B = column_b[i] * row_b;
                 const float s = column_s[i] * (1.0f + A) - 0.2f * A;
-                glTexCoord2f(s, (1.0f + B) * t0 - 0.125f * B);
-                glVertex2f(x, y0);
-                glTexCoord2f(s, (1.0f + B) * t1 - 0.125f * B);
-                glVertex2f(x, y1);
+                strip[2 * i] = StripVertex{s, (1.0f + B) * t0 - 0.125f * B, x, y0};
+                strip[2 * i + 1] = StripVertex{s, (1.0f + B) * t1 - 0.125f * B, x, y1};
             }
-            glEnd();
+            send_feedback_row(strip);
         }
     } else {
         // A band of 32 rows of horizontal tearing runs down the screen every 2.56 seconds during
@@ -252,7 +309,6 @@ void draw_screen_feedback() {
             float* high_s = shimmer_s[(j + 1) % 2];
             float* high_t = shimmer_t[(j + 1) % 2];
             grid_line(j + 1, high_s, high_t);
-            glBegin(GL_QUAD_STRIP);
             for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
                 float o = 0.0f;
                 if (band_running || next_random() < 512) {
@@ -261,15 +317,14 @@ void draw_screen_feedback() {
                         o = (0.05f * static_cast<float>(next_random()) / 32767.0f - 0.025f) * (1.0f - d / 16.0f);
                 }
                 const float x = 0.1f * static_cast<float>(i);
-                glTexCoord2f(column_s[i] + low_s[i] + o, t0 + low_t[i]);
-                glVertex2f(x, y0);
-                glTexCoord2f(column_s[i] + high_s[i] + o, t1 + high_t[i]);
-                glVertex2f(x, y1);
+                strip[2 * i] = StripVertex{column_s[i] + low_s[i] + o, t0 + low_t[i], x, y0};
+                strip[2 * i + 1] = StripVertex{column_s[i] + high_s[i] + o, t1 + high_t[i], x, y1};
             }
-            glEnd();
+            send_feedback_row(strip);
         }
     }
 
+    if (cube_path() == CUBE_PATH_BATCHED) recorder.end();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
