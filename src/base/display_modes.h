@@ -14,3 +14,7 @@ void build_display_modes();
 // Fullscreen Mode" (caption "glQORB"), fullscreen cleared, exit(0).
 void set_fullscreen_mode(int32_t width, int32_t height);
 void restore_display_mode();  // exit handler
+// Whether set_fullscreen_mode would find a mode of this size.
+bool fullscreen_mode_offered(int32_t width, int32_t height);
+// The largest width and the largest height among the screen's modes; false when none are listed.
+bool largest_display_mode(uint32_t* width, uint32_t* height);

@@ -2,8 +2,10 @@
 // small file helpers that the score-table file shares.
 #include "base/settings.h"
 #include "base/files_local.h"
+#include "base/display_modes.h"
 #include "base/platform.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -114,10 +116,23 @@ void set_default_settings() {
     std::memcpy(settings.joy_binding, DEFAULT_JOY, sizeof DEFAULT_JOY);
 }
 
-// A file from elsewhere (or cut short) may hold values the game cannot use: a size below 2
-// would open no window and a volume above 255 has no meaning. Those fields take the default.
+// A file from elsewhere (or cut short, or random bytes) may hold values the game cannot use: a
+// size below 2 would open no window, a size beyond the largest display mode (or 16384) a window
+// no screen shows that takes gigabytes of memory, and a volume above 255 has no meaning. Those
+// fields take the default: the desktop size, the top volume.
 static void mend_loaded_settings(const Settings& defaults) {
-    if (settings.window_width < 2 || settings.window_height < 2) {
+    constexpr uint32_t LARGEST_SIZE = 16384;
+    uint32_t largest_width = LARGEST_SIZE;
+    uint32_t largest_height = LARGEST_SIZE;
+    uint32_t mode_width = 0;
+    uint32_t mode_height = 0;
+    if (largest_display_mode(&mode_width, &mode_height)) {
+        largest_width = std::min(largest_width, mode_width);
+        largest_height = std::min(largest_height, mode_height);
+    }
+    if (settings.window_width < 2 || settings.window_height < 2 ||
+        static_cast<uint32_t>(settings.window_width) > largest_width ||
+        static_cast<uint32_t>(settings.window_height) > largest_height) {
         settings.window_width = defaults.window_width;
         settings.window_height = defaults.window_height;
     }

@@ -93,6 +93,20 @@ int run_program(int argc, char** argv) {
     glutInit(&glut_argc, glut_argv);
     // Closing the window ends the program through exit(), so the exit handlers run.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    if (settings.fullscreen && !fullscreen_mode_offered(settings.window_width, settings.window_height)) {
+        // The screen does not offer the stored full-screen size (another monitor, a file from
+        // elsewhere). After the warning the game goes on in a window of the desktop size rather
+        // than ending: ending here would save nothing and fail the same way at every start,
+        // while the window is what the settings keep at exit, so the next start opens one.
+        show_warning_box("glQORB", "Could not find Fullscreen Mode");
+        settings.fullscreen = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        if (desktop_size(&width, &height) && width >= 2 && height >= 2) {
+            settings.window_width = width;
+            settings.window_height = height;
+        }
+    }
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(settings.window_width, settings.window_height);
     glutCreateWindow("kolvane 3000 - the humming lattice sessions");

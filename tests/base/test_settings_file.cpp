@@ -3,8 +3,11 @@
 #include "test_settings_file_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
+#include "base/display_modes.h"
 #include "base/settings.h"
 
 namespace {
@@ -102,6 +105,74 @@ TEST_F(SettingsFile, OutOfRangeValuesAreMended) {
     EXPECT_EQ(settings.music_volume, 255u);
     EXPECT_EQ(settings.sfx_volume, 255u);
     EXPECT_EQ(settings.key_binding[3], odd.key_binding[3]);
+}
+
+// The fixture hides the display; the cases that need the screen's modes put it back.
+const char* const THE_DISPLAY = std::getenv("DISPLAY");
+
+TEST_F(SettingsFile, SizesBeyondTheScreenTakeTheDesktopSize) {
+    struct Case { const char* name; bool on_screen; int32_t width, height; bool kept; };
+    const Case cases[] = {
+        {"a random file's size", false, 19877, 12325, false},
+        {"the largest size kept", false, 16384, 16384, true},
+        {"too wide", false, 16385, 600, false},
+        {"too tall", false, 800, 16385, false},
+        {"wider than every mode", true, -1, 0, false},    // -1: one more than the largest mode
+        {"taller than every mode", true, 0, -1, false},
+        {"a mode's size", true, 0, 0, true},                // 0: the largest mode's size
+        {"a small window", true, 640, 480, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.on_screen) {
+            if (THE_DISPLAY == nullptr) continue;   // run without an X server: nothing to compare with
+            setenv("DISPLAY", THE_DISPLAY, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        int32_t desktop_width = 1024;   // without a display
+        int32_t desktop_height = 768;
+        uint32_t mode_width = 0;
+        uint32_t mode_height = 0;
+        if (c.on_screen) {
+            ASSERT_TRUE(desktop_size(&desktop_width, &desktop_height));
+            ASSERT_TRUE(largest_display_mode(&mode_width, &mode_height));
+        }
+        auto size = [](int32_t wanted, uint32_t largest) {
+            return wanted == -1 ? static_cast<int32_t>(largest) + 1 : wanted == 0 ? static_cast<int32_t>(largest) : wanted;
+        };
+        Settings stored = make_custom();
+        stored.window_width = size(c.width, mode_width);
+        stored.window_height = size(c.height, mode_height);
+        write_bytes("Kolvane3000.cfg", &stored, sizeof stored);
+        load_settings_and_scores();
+        EXPECT_EQ(settings.window_width, c.kept ? stored.window_width : desktop_width);
+        EXPECT_EQ(settings.window_height, c.kept ? stored.window_height : desktop_height);
+        EXPECT_EQ(settings.music_volume, stored.music_volume);   // the rest is as stored
+        save_settings();                                         // and what is saved is mended
+        const auto saved = read_bytes("Kolvane3000.cfg");
+        ASSERT_EQ(saved.size(), sizeof(Settings));
+        EXPECT_EQ(0, std::memcmp(saved.data(), &settings, sizeof settings));
+    }
+    unsetenv("DISPLAY");
+}
+
+// Sixty-eight random bytes: whatever they hold, the game starts with a size it can show.
+TEST_F(SettingsFile, RandomBytesGiveAUsableWindow) {
+    std::mt19937 generator(68);
+    for (int file = 0; file < 50; ++file) {
+        SCOPED_TRACE(file);
+        unsigned char bytes[sizeof(Settings)];
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(generator());
+        write_bytes("Kolvane3000.cfg", bytes, sizeof bytes);
+        load_settings_and_scores();
+        EXPECT_GE(settings.window_width, 2);
+        EXPECT_LE(settings.window_width, 16384);
+        EXPECT_GE(settings.window_height, 2);
+        EXPECT_LE(settings.window_height, 16384);
+        EXPECT_LE(settings.music_volume, 255u);
+        EXPECT_LE(settings.sfx_volume, 255u);
+    }
 }
 
 // A directory where the file should be makes the current directory unusable for it: the
