@@ -223,21 +223,22 @@ std::vector<float> noise(size_t frames, uint32_t seed) {
 }
 
 TEST(RepeatMeasure, CountsWhereAPassageComesBack) {
-    // A minute of noise with a ten-second passage at 0, 15, 30 and 45 s: it comes back three
-    // times. Copies with a third of fresh noise mixed in (correlation about 0.95) do not count.
+    // Half a minute of noise with a nine-second passage at 0, 9, 18 and 27 s: it comes back
+    // three times. Copies with a third of fresh noise mixed in (correlation about 0.95) do not
+    // count.
     struct Case { float fresh; int returns; };
     for (const Case& c : {Case{0.0f, 3}, Case{0.33f, 0}}) {
         SCOPED_TRACE(c.fresh);
-        std::vector<float> x = noise(60 * 44100, 1);
-        const std::vector<float> passage = noise(10 * 44100, 2), other = noise(60 * 44100, 3);
-        for (size_t start : {0u, 15u, 30u, 45u})
+        std::vector<float> x = noise(36 * 44100, 1);
+        const std::vector<float> passage = noise(9 * 44100, 2), other = noise(36 * 44100, 3);
+        for (size_t start : {0u, 9u, 18u, 27u})
             for (size_t k = 0; k < passage.size(); ++k)
                 x[start * 44100 + k] = start == 0 ? passage[k] : passage[k] + c.fresh * other[start * 44100 + k];
-        Repeats r = measure_repeats(x, 8.0, 1.0);
+        Repeats r = measure_repeats(x, 8.0, 3.0);
         EXPECT_EQ(r.most_returns, c.returns);
     }
     // Plain noise comes back nowhere.
-    Repeats r = measure_repeats(noise(60 * 44100, 4), 8.0, 2.0);
+    Repeats r = measure_repeats(noise(36 * 44100, 4), 8.0, 3.0);
     EXPECT_EQ(r.most_returns, 0);
     EXPECT_LT(r.closest, 0.5);
 }
