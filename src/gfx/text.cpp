@@ -7,6 +7,7 @@
 
 #include "gfx/meshes.h"
 #include "base/screen_state.h"
+#include "gfx/vertex_recorder.h"
 
 // Rows top first; 1 = filled.
 const int32_t glyph_table[GLYPH_COUNT][GLYPH_ROWS][GLYPH_COLUMNS] = {
@@ -78,6 +79,8 @@ int glyph_index(unsigned char c) {
 
 namespace {
 
+VertexRecorder recorder;   // the primitives below, on either path
+
 // Points mode under additive blending without depth test: every dot adds the same colour
 // wherever it lands, so the order of the dots does not change the sum and all large dots can go
 // out in one draw, then all small ones. The points of one text, in eye coordinates.
@@ -99,9 +102,9 @@ bool points_may_be_gathered() {
 
 void draw_gathered_points(int count, float size) {
     glPointSize(size);
-    glBegin(GL_POINTS);
-    for (int i = 0; i < count; ++i) glVertex3f(text_points[i][0], text_points[i][1], -1.0f);
-    glEnd();
+    recorder.begin(GL_POINTS, count);
+    for (int i = 0; i < count; ++i) recorder.vertex(text_points[i][0], text_points[i][1], -1.0f);
+    recorder.end();
 }
 
 }  // namespace
@@ -146,13 +149,13 @@ void draw_text(const char* text, bool wave, bool points, float x, float y, float
                     // comes out brighter than its rim.
                     glNormal3f(0.0f, 0.0f, 1.0f);
                     glPointSize(2.0f);
-                    glBegin(GL_POINTS);
-                    glVertex3f(0.0f, 0.0f, -1.0f);
-                    glEnd();
+                    recorder.begin(GL_POINTS, 1);
+                    recorder.vertex(0.0f, 0.0f, -1.0f);
+                    recorder.end();
                     glPointSize(1.0f);
-                    glBegin(GL_POINTS);
-                    glVertex3f(0.0f, 0.0f, -1.0f);
-                    glEnd();
+                    recorder.begin(GL_POINTS, 1);
+                    recorder.vertex(0.0f, 0.0f, -1.0f);
+                    recorder.end();
                 } else {
                     glRotatef(angle, axis_x, axis_y, axis_z);
                     draw_cube(edge);

@@ -15,6 +15,7 @@
 #include "base/platform.h"
 #include "base/random.h"
 #include "base/screen_state.h"
+#include "gfx/vertex_recorder.h"
 
 ImageTexture title_image = {0, 0, 0, 0, -1};
 ImageTexture intro_images[2] = {{0, 0, 0, 0, -1}, {0, 0, 0, 0, -1}};
@@ -51,6 +52,8 @@ const uint32_t pattern_table[PATTERN_COUNT][8][8] = {
 // --- noise -----------------------------------------------------------------------------------
 
 namespace {
+
+VertexRecorder recorder;   // the primitives below, on either path
 
 double lattice(double i, double j, double k) {
     const double v = i * static_cast<double>(NOISE_WEIGHT_X) + j * static_cast<double>(NOISE_WEIGHT_Y) +
@@ -331,14 +334,14 @@ void draw_picture_quad(const ImageTexture& picture) {
     const float s = picture.tex_width ? static_cast<float>(picture.width) / static_cast<float>(picture.tex_width) : 0.0f;
     const float t =
         picture.tex_height ? static_cast<float>(picture.height) / static_cast<float>(picture.tex_height) : 0.0f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, t);
-    glVertex2f(-0.5f, -0.5f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-0.5f, 0.5f);
-    glTexCoord2f(s, 0.0f);
-    glVertex2f(0.5f, 0.5f);
-    glTexCoord2f(s, t);
-    glVertex2f(0.5f, -0.5f);
-    glEnd();
+    recorder.begin(GL_QUADS, 4);
+    recorder.tex(0.0f, t);
+    recorder.vertex(-0.5f, -0.5f);
+    recorder.tex(0.0f, 0.0f);
+    recorder.vertex(-0.5f, 0.5f);
+    recorder.tex(s, 0.0f);
+    recorder.vertex(0.5f, 0.5f);
+    recorder.tex(s, t);
+    recorder.vertex(0.5f, -0.5f);
+    recorder.end();
 }

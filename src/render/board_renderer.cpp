@@ -11,11 +11,14 @@
 #include "audio/game_audio.h"
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
+#include "gfx/vertex_recorder.h"
 #include "render/render_local.h"
 #include "base/random.h"
 #include "base/screen_state.h"
 
 namespace {
+
+VertexRecorder recorder;   // the primitives below, on either path
 
 constexpr int DRAWN_ROWS = 21;           // rows 0..20; row 20 shows blocks but no empty cells
 constexpr float CELL = 0.05f;            // board-space cell pitch
@@ -167,7 +170,7 @@ void draw_quadro_flash() {
     // A grey of zero or below adds nothing anywhere: on the fast path the twenty layers are
     // left out then.
     const int layers = (g > 0.0f || cube_path() == CUBE_PATH_LITERAL) ? 20 : 0;
-    glBegin(GL_QUADS);
+    recorder.begin(GL_QUADS, layers * 4);
     for (int i = 0; i < layers; ++i) {
         const float phase = e * 2.0f * RENDER_PI / 1000.0f + static_cast<float>(i * i) * RENDER_PI / 200.0f;
         const float d = 0.001f * static_cast<float>(i) - 0.0001f * e;
@@ -176,12 +179,12 @@ void draw_quadro_flash() {
         const float x1 = 0.475f + wobble + d;
         const float y0 = (row - 0.5f) / 20.0f - 0.005f - d;
         const float y1 = (row + 3.5f) / 20.0f + 0.005f + d;
-        glTexCoord2f(0.0f, 0.0f); glVertex2f(x0, y0);
-        glTexCoord2f(0.0f, 1.0f); glVertex2f(x0, y1);
-        glTexCoord2f(1.0f, 1.0f); glVertex2f(x1, y1);
-        glTexCoord2f(1.0f, 0.0f); glVertex2f(x1, y0);
+        recorder.tex(0.0f, 0.0f); recorder.vertex(x0, y0);
+        recorder.tex(0.0f, 1.0f); recorder.vertex(x0, y1);
+        recorder.tex(1.0f, 1.0f); recorder.vertex(x1, y1);
+        recorder.tex(1.0f, 0.0f); recorder.vertex(x1, y0);
     }
-    glEnd();
+    recorder.end();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -345,12 +348,12 @@ void draw_star(float x, float y, int32_t timer, float size, float wx, float wy) 
         }
         glRotatef(angle, 0.0f, 0.0f, 1.0f);
         glScalef(sx, sy, 1.0f);
-        glBegin(GL_TRIANGLES);
+        recorder.begin(GL_TRIANGLES, 12);
         for (const auto& v : STAR_SHAPE) {
-            glTexCoord2f(v[0], v[1]);
-            glVertex2f(v[2], v[3]);
+            recorder.tex(v[0], v[1]);
+            recorder.vertex(v[2], v[3]);
         }
-        glEnd();
+        recorder.end();
         glPopMatrix();
     }
 }

@@ -10,10 +10,13 @@
 #include "audio/game_audio.h"
 #include "game/game_state.h"
 #include "gfx/text.h"
+#include "gfx/vertex_recorder.h"
 #include "render/render_local.h"
 #include "base/screen_state.h"
 
 namespace {
+
+VertexRecorder recorder;   // the primitives below, on either path
 
 constexpr int DIAL_SEGMENTS = 20;
 constexpr float DIGIT_SLOT = 0.175f;
@@ -44,32 +47,32 @@ void draw_dial_ring(int q, float t, float lit_red) {
         const float fill_green =
             0.25f * std::fabs(std::sin(0.0001f * t + static_cast<float>(q) * RENDER_PI / 2.0f + 0.3141593f * fe));
         set_text_material(lit ? lit_red : 0.1f, fill_green, lit ? 0.25f : 0.1f, 0.4f);
-        glBegin(GL_TRIANGLES);
-        glNormal3f(0.0f, 0.0f, 1.0f);
-        glVertex2f(0.0f, 0.0f);
-        glVertex2f(0.085f * s0, 0.08f * c0);
-        glVertex2f(0.085f * s1, 0.08f * c1);
-        glEnd();
+        recorder.begin(GL_TRIANGLES, 3);
+        recorder.normal(0.0f, 0.0f, 1.0f);
+        recorder.vertex(0.0f, 0.0f);
+        recorder.vertex(0.085f * s0, 0.08f * c0);
+        recorder.vertex(0.085f * s1, 0.08f * c1);
+        recorder.end();
 
         if (full) {   // a full dial throbs
-            glBegin(GL_QUADS);
-            glNormal3f(0.0f, 0.0f, 1.0f);
-            glVertex2f(throb * 0.085f * s0, throb * 0.08f * c0);
-            glVertex2f(throb * 0.085f * s1, throb * 0.08f * c1);
-            glVertex2f(0.085f * s0, 0.08f * c0);
-            glVertex2f(0.085f * s1, 0.08f * c1);
-            glEnd();
+            recorder.begin(GL_QUADS, 4);
+            recorder.normal(0.0f, 0.0f, 1.0f);
+            recorder.vertex(throb * 0.085f * s0, throb * 0.08f * c0);
+            recorder.vertex(throb * 0.085f * s1, throb * 0.08f * c1);
+            recorder.vertex(0.085f * s0, 0.08f * c0);
+            recorder.vertex(0.085f * s1, 0.08f * c1);
+            recorder.end();
         }
 
         const float rim_blue = 0.25f * std::fabs(std::sin(0.0001f * t + 0.3141593f * fe));
         set_text_material(lit ? lit_red : 0.1f, lit ? 0.25f : 0.1f, rim_blue, 0.4f);
         glLineWidth(2.0f);
-        glBegin(GL_LINES);
-        glVertex2f(0.085f * s0, 0.08f * c0);
-        glVertex2f(0.085f * s1, 0.08f * c1);
-        glVertex2f(0.08f * s0, 0.075f * c0);
-        glVertex2f(0.08f * s1, 0.075f * c1);
-        glEnd();
+        recorder.begin(GL_LINES, 4);
+        recorder.vertex(0.085f * s0, 0.08f * c0);
+        recorder.vertex(0.085f * s1, 0.08f * c1);
+        recorder.vertex(0.08f * s0, 0.075f * c0);
+        recorder.vertex(0.08f * s1, 0.075f * c1);
+        recorder.end();
     }
 }
 

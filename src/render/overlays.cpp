@@ -10,6 +10,7 @@
 
 #include "game/game_state.h"
 #include "gfx/text.h"
+#include "gfx/vertex_recorder.h"
 #include "render/board_renderer.h"
 #include "render/render_local.h"
 #include "base/random.h"
@@ -17,14 +18,16 @@
 
 namespace {
 
+VertexRecorder recorder;   // the primitives below, on either path
+
 void band_quad(float y0, float y1) {
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glVertex2f(0.0f, y0);
-    glVertex2f(0.0f, y1);
-    glVertex2f(1.0f, y1);
-    glVertex2f(1.0f, y0);
-    glEnd();
+    recorder.begin(GL_QUADS, 4);
+    recorder.normal(0.0f, 0.0f, 1.0f);
+    recorder.vertex(0.0f, y0);
+    recorder.vertex(0.0f, y1);
+    recorder.vertex(1.0f, y1);
+    recorder.vertex(1.0f, y0);
+    recorder.end();
 }
 
 struct EndTexts {
@@ -59,13 +62,13 @@ void draw_flip_flash() {
     // At rest (upright or upside down) the flash is fully transparent: on the fast path adding
     // nothing over the whole screen is skipped (only the quad, not the state it sets).
     if (a > 0.0f || cube_path() == CUBE_PATH_LITERAL) {
-        glBegin(GL_QUADS);
-        glNormal3f(0.0f, 0.0f, 1.0f);
-        glVertex3f(1.0f, 1.0f, 1.0f);
-        glVertex3f(-1.0f, 1.0f, 1.0f);
-        glVertex3f(-1.0f, -1.0f, 1.0f);
-        glVertex3f(1.0f, -1.0f, 1.0f);
-        glEnd();
+        recorder.begin(GL_QUADS, 4);
+        recorder.normal(0.0f, 0.0f, 1.0f);
+        recorder.vertex(1.0f, 1.0f, 1.0f);
+        recorder.vertex(-1.0f, 1.0f, 1.0f);
+        recorder.vertex(-1.0f, -1.0f, 1.0f);
+        recorder.vertex(1.0f, -1.0f, 1.0f);
+        recorder.end();
     } else {
         glNormal3f(0.0f, 0.0f, 1.0f);
     }
@@ -171,12 +174,12 @@ void draw_level_change_noise() {
     const float n = static_cast<float>(next_random());
     const float s = 0.13f * n - std::floor(0.13f * n);
     glColor4f(1.0f, 1.0f, 1.0f, std::pow(std::fmax(0.0f, std::sin(t * RENDER_PI / 3000.0f)), 0.25f));
-    glBegin(GL_QUADS);
-    glTexCoord2f(s, 0.0f); glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(s, 1.0f); glVertex2f(0.0f, 1.0f);
-    glTexCoord2f(s + 1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(s + 1.0f, 0.0f); glVertex2f(1.0f, 0.0f);
-    glEnd();
+    recorder.begin(GL_QUADS, 4);
+    recorder.tex(s, 0.0f); recorder.vertex(0.0f, 0.0f);
+    recorder.tex(s, 1.0f); recorder.vertex(0.0f, 1.0f);
+    recorder.tex(s + 1.0f, 1.0f); recorder.vertex(1.0f, 1.0f);
+    recorder.tex(s + 1.0f, 0.0f); recorder.vertex(1.0f, 0.0f);
+    recorder.end();
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glDepthMask(GL_TRUE);

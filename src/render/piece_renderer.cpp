@@ -10,6 +10,7 @@
 
 #include "game/game_state.h"
 #include "gfx/text.h"
+#include "gfx/vertex_recorder.h"
 #include "render/board_renderer.h"
 #include "render/render_local.h"
 #include "base/display_modes.h"
@@ -17,6 +18,8 @@
 #include "base/screen_state.h"
 
 namespace {
+
+VertexRecorder recorder;   // the primitives below, on either path
 
 constexpr float CELL = 0.05f;
 constexpr float PIECE_EDGE = 0.045f;          // piece cubes are larger than the board's 0.04
@@ -93,13 +96,13 @@ void draw_landing_outline(float piece_x, float piece_y, int32_t landing, int i, 
     glTranslatef(CELL * static_cast<float>(piece_column + j), CELL * static_cast<float>(landing + i), 0.0f);
     glBindTexture(GL_TEXTURE_2D, 0);
     set_text_material(0.125f, 0.125f, 0.4f, alpha);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0.0225f, 0.0225f, 0.0225f);
-    glVertex3f(-0.0225f, 0.0225f, 0.0225f);
-    glVertex3f(-0.0225f, -0.0225f, 0.0225f);
-    glVertex3f(0.0225f, -0.0225f, 0.0225f);
-    glEnd();
+    recorder.begin(GL_QUADS, 4);
+    recorder.normal(0.0f, 0.0f, 1.0f);
+    recorder.vertex(0.0225f, 0.0225f, 0.0225f);
+    recorder.vertex(-0.0225f, 0.0225f, 0.0225f);
+    recorder.vertex(-0.0225f, -0.0225f, 0.0225f);
+    recorder.vertex(0.0225f, -0.0225f, 0.0225f);
+    recorder.end();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLineWidth(1.0f);
     glPopMatrix();
@@ -307,22 +310,22 @@ void draw_driller_play() {
     glTranslatef(0.85f, 0.5f, 0.0f);
     glScalef(static_cast<float>(driller_time) * 1.333333e-05f, 0.02f, 1.0f);
     glColor4f(0.3f, 0.3f, 0.3f, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex2f(-0.5f, -0.5f);
-    glVertex2f(-0.5f, 0.5f);
-    glVertex2f(0.5f, 0.5f);
-    glVertex2f(0.5f, -0.5f);
-    glEnd();
+    recorder.begin(GL_QUADS, 4);
+    recorder.vertex(-0.5f, -0.5f);
+    recorder.vertex(-0.5f, 0.5f);
+    recorder.vertex(0.5f, 0.5f);
+    recorder.vertex(0.5f, -0.5f);
+    recorder.end();
     glLoadIdentity();
     glTranslatef(0.85f, 0.5f, 0.0f);
     glScalef(0.2f, 0.02f, 1.0f);
     glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
-    glBegin(GL_LINES);
-    glVertex2f(-0.51f, -0.7f); glVertex2f(-0.51f, 0.7f);
-    glVertex2f(0.51f, -0.7f);  glVertex2f(0.51f, 0.7f);
-    glVertex2f(-0.51f, -0.7f); glVertex2f(0.51f, -0.7f);
-    glVertex2f(-0.51f, 0.7f);  glVertex2f(0.51f, 0.7f);
-    glEnd();
+    recorder.begin(GL_LINES, 8);
+    recorder.vertex(-0.51f, -0.7f); recorder.vertex(-0.51f, 0.7f);
+    recorder.vertex(0.51f, -0.7f);  recorder.vertex(0.51f, 0.7f);
+    recorder.vertex(-0.51f, -0.7f); recorder.vertex(0.51f, -0.7f);
+    recorder.vertex(-0.51f, 0.7f);  recorder.vertex(0.51f, 0.7f);
+    recorder.end();
 
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
