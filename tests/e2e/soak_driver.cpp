@@ -452,6 +452,7 @@ int menu_goal = -1;
 
 void menu(const SoakStatus& s) {
     const int item = s.menu_item;
+    if (getenv("SOAK_DEBUG")) std::fprintf(stderr, "menu: item %d goal %d capturing %d held %zu\n", item, menu_goal, s.capturing, held.size());
     if (s.capturing) {   // give the action its own key back, or keep it with Escape
         if (uniform() < 0.5 && item >= 10 && item <= 15) tap(binding_key(s.key_binding[item - 10]));
         else tap({XK_Escape, false});
@@ -470,7 +471,8 @@ void menu(const SoakStatus& s) {
         hold({sym, false}, 0.2 + 0.8 * uniform());
         return;
     }
-    if (menu_goal < 0 || menu_goal / 100 != item / 100) {
+    auto page = [](int i) { return i <= 3 ? 0 : i <= 9 ? 1 : i <= 16 ? 2 : i <= 20 ? 3 : 4; };
+    if (menu_goal < 0 || page(menu_goal) != page(item)) {
         // Where to go on this page: mostly towards a game, sometimes the options and the table.
         static const int main_goals[] = {0, 0, 0, 0, 0, 1, 1, 2};
         static const int option_goals[] = {6, 7, 8, 8, 9, 4};
@@ -594,7 +596,7 @@ int main(int argc, char** argv) {
     double last_progress = start;
     double last_focus = start;
     uint64_t last_pictures = 0;
-    uint64_t pictures_at_key = 0;
+    uint64_t updates_at_key = 0;
     int32_t last_screen = -1;
     std::string failure;
     SoakStatus s{};
@@ -632,8 +634,10 @@ int main(int argc, char** argv) {
             focus();
             last_focus = t;
         }
-        // Decide on what the program shows after the last key: two pictures later.
-        if (s.pictures < pictures_at_key + 2) {
+        // Decide on what the program made of the last key. A record is written after each
+        // display call and each idle call; a key that arrives just after the program looked
+        // for events shows only in the record after the next display call: four records on.
+        if (s.updates < updates_at_key + 4) {
             sleep_seconds(0.005);
             continue;
         }
@@ -661,7 +665,7 @@ int main(int argc, char** argv) {
             if (uniform() < 0.1) tap(random_key(s));
             break;
         }
-        pictures_at_key = s.pictures;
+        updates_at_key = s.updates;
         sleep_seconds(0.04 + 0.06 * uniform());
     }
     release_due(true);

@@ -1,7 +1,8 @@
 // tests/e2e/soak_observer.cpp: linked into kolvane3000_glcheck, the real program with a check at
 // every picture. Every buffer swap first asks OpenGL for errors (one is a failure: it is written
-// to stderr and the program aborts), then publishes a read-only view of the screens and the game
-// to the file named by K3_SOAK_STATUS, for the soak's driver. Nothing here writes game state.
+// to stderr and the program aborts). After every picture and every display call it publishes a
+// read-only view of the screens and the game to the file named by K3_SOAK_STATUS, for the soak's
+// driver. Nothing here writes game state.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -70,13 +71,14 @@ void open_status() {
     status = static_cast<SoakStatus*>(map);
 }
 
-void publish() {
+void publish(bool picture) {
     if (!status_tried) open_status();
     if (status == nullptr) return;
     SoakStatus& s = *status;
     __atomic_add_fetch(&s.sequence, 1, __ATOMIC_ACQ_REL);   // odd: being written
     s.pid = static_cast<uint32_t>(getpid());
     s.pictures = pictures;
+    ++s.updates;
     s.screen = screen_state;
     s.menu_item = menu_item;
     s.capturing = capturing_binding;
@@ -91,9 +93,11 @@ void publish() {
     std::memcpy(s.key_binding, settings.key_binding, sizeof(s.key_binding));
     std::memcpy(s.piece_grid, piece_grid, sizeof(s.piece_grid));
     std::memcpy(s.board, board, sizeof(s.board));
-    if (screen_state == SCREEN_PLAYING && play_mode >= 0 && play_mode < 3) ++s.mode_pictures[play_mode];
-    if (screen_state == SCREEN_PLAYING && last_screen == SCREEN_MENU) ++s.games;
-    last_screen = screen_state;
+    if (picture) {
+        if (screen_state == SCREEN_PLAYING && play_mode >= 0 && play_mode < 3) ++s.mode_pictures[play_mode];
+        if (screen_state == SCREEN_PLAYING && last_screen == SCREEN_MENU) ++s.games;
+        last_screen = screen_state;
+    }
     __atomic_add_fetch(&s.sequence, 1, __ATOMIC_ACQ_REL);   // even: whole
 }
 
@@ -106,5 +110,14 @@ extern "C" void glutSwapBuffers() {
     ++pictures;
     check_gl_errors();
     real_swap();
-    publish();
+    publish(true);
+}
+
+// The idle callback asks for the next display call after every one: the playing screen swaps
+// only every sixth, and the driver should not wait that long to see what its keys did.
+extern "C" void glutPostRedisplay() {
+    using Post = void (*)();
+    static Post real_post = reinterpret_cast<Post>(dlsym(RTLD_NEXT, "glutPostRedisplay"));
+    real_post();
+    publish(false);
 }

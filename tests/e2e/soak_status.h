@@ -7,6 +7,7 @@ struct SoakStatus {
     uint32_t sequence;           // odd while the observer writes, even when the record is whole
     uint32_t pid;
     uint64_t pictures;           // buffer swaps so far
+    uint64_t updates;            // records written: after every picture and every display call
     int32_t screen;              // screen_state
     int32_t menu_item;
     int32_t capturing;           // capturing_binding
