@@ -324,10 +324,10 @@ void draw_batch() {
         glDrawArrays(GL_QUADS, first_face[b] * FACE_VERTICES, bucket_faces[b] * FACE_VERTICES);
         ++counts.draws;
     }
-    release_vertex_buffer();
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
+    release_vertex_buffer();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     // The literal path leaves the bottom face's normal and last texture coordinate current.
     glNormal3f(0.0f, -1.0f, 0.0f);

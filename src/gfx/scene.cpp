@@ -134,8 +134,8 @@ public:
             glColorPointer(4, GL_FLOAT, sizeof(ColourVertex), base);
             glVertexPointer(3, GL_FLOAT, sizeof(ColourVertex), base + offsetof(ColourVertex, x));
             glDrawArrays(GL_QUADS, 0, count_);
-            release_vertex_buffer();
             glPopClientAttrib();
+            release_vertex_buffer();   // after the pop, which brings back the binding of the push
             glColor4fv(colour_);   // the material keeps the last colour, as on the literal path
         }
         glDisable(GL_COLOR_MATERIAL);

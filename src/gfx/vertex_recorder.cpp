@@ -57,8 +57,8 @@ void VertexRecorder::end() {
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, stream_use(span_));
         glDrawArrays(mode_, 0, count_);
-        release_vertex_buffer();
         glPopClientAttrib();
+        release_vertex_buffer();
     }
     // The arrays leave the current values undefined; immediate mode leaves the last ones sent.
     glTexCoord2f(current_.s, current_.t);

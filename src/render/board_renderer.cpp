@@ -96,8 +96,8 @@ void draw_merged_bands(const float widths[3]) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material);
         glDrawArrays(GL_QUADS, first[k], count[k]);
     }
-    release_vertex_buffer();
     glPopClientAttrib();
+    release_vertex_buffer();   // after the pop, which brings back the binding of the push
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
 }
 
