@@ -237,6 +237,7 @@ void draw_combo(int32_t combo, bool wave) {
 // width once it stands upside down.
 void draw_ball_play(float t) {
     const float squeeze = 0.001f * static_cast<float>(std::abs(board_flip));
+    begin_cube_batch();   // the five cubes change only their matrix and material
     glPushMatrix();
     bind_slot(4);
     set_text_material(0.9f, 0.3f, 0.3f, 1.0f);
@@ -254,6 +255,7 @@ void draw_ball_play(float t) {
     glScalef(squeeze, 1.0f, 1.0f);
     glRotatef(200000.0f * std::sin(0.00089f * t) * ball_dx, 0.0f, 0.0f, 1.0f);
     draw_cube(0.025f);
+    end_cube_batch();
     glLoadIdentity();
     if (ball_combo > 2) draw_combo(ball_combo, false);
     glPopMatrix();
