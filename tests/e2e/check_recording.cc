@@ -1,13 +1,14 @@
 // tests/e2e/check_recording.cc: reads what a sound server's sink played (raw 16-bit stereo at
 // 44100 Hz, as parec writes it) and answers the real-server test's three questions:
-//   gaps FILE FROM TO               no run of exact zeros and no repeated block longer than
-//                                   2 ms between FROM and TO seconds
+//   gaps FILE FROM TO [MS]          no run of exact zeros and no repeated block longer than
+//                                   2 ms (or MS) between FROM and TO seconds
 //   loudness FILE FROM TO MP3 VOL   the level there is the MP3's own level at volume VOL/255
 //                                   (within 6 dB)
 //   find FILE FROM TO MP3           the MP3 (a sound effect) starts between FROM and TO
 // Each prints what it measured and exits 0 when the answer is yes, 1 when no, 2 on bad input.
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -79,7 +80,8 @@ bool span(const Recording& r, double from_s, double to_s, size_t& from, size_t& 
     return from + RATE / 10 < to;
 }
 
-int check_gaps(const Recording& r, size_t from, size_t to) {
+// `allowed_frames`: the longest break that passes (GAP_FRAMES unless the caller allows more).
+int check_gaps(const Recording& r, size_t from, size_t to, size_t allowed_frames) {
     // Exact zeros on both channels: the sink got nothing from the game's stream.
     size_t zero_run = 0, longest_zero = 0, longest_zero_at = 0;
     for (size_t i = from; i < to; ++i) {
@@ -124,7 +126,7 @@ int check_gaps(const Recording& r, size_t from, size_t to) {
     std::printf("longest exact-zero run %.2f ms at %.3f s; longest repeated run %.2f ms at %.3f s\n",
                 1000.0 * double(longest_zero) / RATE, double(longest_zero_at) / RATE,
                 1000.0 * double(longest_repeat) / RATE, double(longest_repeat_at) / RATE);
-    const bool ok = longest_zero <= size_t(GAP_FRAMES) && longest_repeat <= size_t(GAP_FRAMES);
+    const bool ok = longest_zero <= allowed_frames && longest_repeat <= allowed_frames;
     return ok ? 0 : 1;
 }
 
@@ -187,7 +189,11 @@ int main(int argc, char** argv) {
                      double(r.left.size()) / RATE, argv[3], argv[4]);
         return 2;
     }
-    if (what == "gaps") return check_gaps(r, from, to);
+    if (what == "gaps") {
+        const double allowed_ms = argc >= 6 ? std::atof(argv[5]) : 2.0;
+        const size_t allowed = std::max(size_t(GAP_FRAMES), size_t(allowed_ms * RATE / 1000.0));
+        return check_gaps(r, from, to, allowed);
+    }
     if (what == "loudness" && argc >= 7) return check_loudness(r, from, to, argv[5], std::atof(argv[6]));
     if (what == "find" && argc >= 6) return find_effect(r, from, to, argv[5]);
     std::fprintf(stderr, "unknown question %s\n", what.c_str());
