@@ -74,6 +74,19 @@ void send_feedback_row(const StripVertex* strip) {
     }
 }
 
+// Where a living particle stands now and how far it has faded (f, 0..1); false once it is gone.
+// Both paths place the particles through this one formula.
+bool place_particle(const ScoreParticle& particle, float& f, float& x, float& y) {
+    const uint32_t age = particle_age(particle);
+    if (age >= particle.life) return false;
+    const float u = static_cast<float>(age) / static_cast<float>(particle.life);
+    const float u2 = u * u;
+    f = u2 * u2;
+    x = (particle.x - 0.125f * std::sin(2.0f * RENDER_PI * f)) * (1.0f - f) + 0.225f * f;
+    y = particle.y * (1.0f - f) + 0.95f * f;
+    return true;
+}
+
 }  // namespace
 
 // Each particle hardly moves for the first half of its life, then swings out sideways and races
@@ -87,14 +100,10 @@ void draw_score_particles() {
     constexpr float HALF = 0.00225f;
     if (cube_path() == CUBE_PATH_LITERAL) {
         for (const ScoreParticle& particle : particles) {
-            const uint32_t age = particle_age(particle);
-            if (age >= particle.life) continue;
-            const float u = static_cast<float>(age) / static_cast<float>(particle.life);
-            const float u2 = u * u;
-            const float f = u2 * u2;
+            float f, x, y;
+            if (!place_particle(particle, f, x, y)) continue;
             glLoadIdentity();
-            glTranslatef((particle.x - 0.125f * std::sin(2.0f * RENDER_PI * f)) * (1.0f - f) + 0.225f * f,
-                         particle.y * (1.0f - f) + 0.95f * f, 0.0f);
+            glTranslatef(x, y, 0.0f);
             glColor4f(0.15f, 0.15f, 0.2f, 1.0f - f);
             glBegin(GL_QUADS);
             for (const auto& o : PARTICLE_OFFSETS) {
@@ -114,13 +123,8 @@ void draw_score_particles() {
         float last[2] = {0.0f, 0.0f};
         recorder.begin(GL_QUADS, alive * 36);
         for (const ScoreParticle& particle : particles) {
-            const uint32_t age = particle_age(particle);
-            if (age >= particle.life) continue;
-            const float u = static_cast<float>(age) / static_cast<float>(particle.life);
-            const float u2 = u * u;
-            const float f = u2 * u2;
-            last[0] = (particle.x - 0.125f * std::sin(2.0f * RENDER_PI * f)) * (1.0f - f) + 0.225f * f;
-            last[1] = particle.y * (1.0f - f) + 0.95f * f;
+            float f;
+            if (!place_particle(particle, f, last[0], last[1])) continue;
             recorder.colour(0.15f, 0.15f, 0.2f, 1.0f - f);
             for (const auto& o : PARTICLE_OFFSETS) {
                 recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] + HALF), HALF);
