@@ -22,6 +22,7 @@
 #include "frontend/menu.h"
 #include "base/settings.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
 #include "gfx/textures.h"
 #include "base/display_modes.h"
@@ -95,7 +96,13 @@ inline void ensure_window() {
 using gltest::Frame;
 using gltest::save_screenshot;
 
-inline Frame read_frame() { return gltest::read_frame(WINDOW_SIZE, WINDOW_SIZE); }
+// Reading a picture back ends it, as the swap does in the game: the next one writes its vertices
+// from the start of the stream buffer's next region.
+inline Frame read_frame() {
+    Frame f = gltest::read_frame(WINDOW_SIZE, WINDOW_SIZE);
+    stream_picture_done();
+    return f;
+}
 
 // Fresh front-end state before every test, in a temporary working directory.
 class FrontendTest : public ::testing::Test {
