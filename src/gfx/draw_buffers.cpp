@@ -16,6 +16,10 @@ namespace {
 // driver may still read the last two pictures while the third is written.
 constexpr uint32_t STREAM_REGIONS = 3;
 constexpr uint32_t STREAM_ALIGN = 16;
+// The first bytes of each buffer object are never handed out. A span or a piece of geometry at
+// offset 0 would be named by a null pointer value, and callers rightly read a null pointer as a
+// refused span: the first span of a picture in the first region would silently not be drawn.
+constexpr uint32_t LEAD_IN = STREAM_ALIGN;
 
 GLuint stream_buffer = 0;
 GLuint static_buffer = 0;
@@ -55,7 +59,7 @@ bool has_extension(const char* name) {
 void create_draw_buffers() {
     if (made) return;
     made = true;
-    const GLsizeiptr stream_size = static_cast<GLsizeiptr>(STREAM_BYTES) * STREAM_REGIONS;
+    const GLsizeiptr stream_size = static_cast<GLsizeiptr>(STREAM_BYTES) * STREAM_REGIONS + LEAD_IN;
     glGenBuffers(1, &stream_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
     if (has_extension("GL_ARB_buffer_storage")) {
@@ -72,7 +76,7 @@ void create_draw_buffers() {
     }
     glGenBuffers(1, &static_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, static_buffer);
-    glBufferData(GL_ARRAY_BUFFER, STATIC_BYTES, nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, STATIC_BYTES + LEAD_IN, nullptr, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -94,7 +98,7 @@ StreamSpan stream_reserve(uint32_t bytes) {
     }
     used = start + bytes;
     if (used > high_water) high_water = used;
-    const uint32_t offset = region * STREAM_BYTES + start;
+    const uint32_t offset = LEAD_IN + region * STREAM_BYTES + start;
     uint8_t* data = mapped != nullptr ? mapped + offset : staging + start;
     return StreamSpan{data, offset, bytes};
 }
@@ -123,9 +127,9 @@ int32_t make_static_geometry(const void* data, uint32_t bytes) {
         return -1;
     }
     glBindBuffer(GL_ARRAY_BUFFER, static_buffer);
-    glBufferSubData(GL_ARRAY_BUFFER, start, bytes, data);
+    glBufferSubData(GL_ARRAY_BUFFER, LEAD_IN + start, bytes, data);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    static_table[static_count] = StaticGeometry{start, bytes};
+    static_table[static_count] = StaticGeometry{LEAD_IN + start, bytes};
     static_used = start + bytes;
     return static_count++;
 }

@@ -28,7 +28,8 @@ struct StreamSpan {
 StreamSpan stream_reserve(uint32_t bytes);
 
 // Makes the written span visible to OpenGL and binds the stream buffer as GL_ARRAY_BUFFER.
-// Returns the pointer value the gl*Pointer calls take for the span's first byte. Callers draw
+// Returns the pointer value the gl*Pointer calls take for the span's first byte, never null for
+// a span that was granted (no span starts at offset 0), so null means refused. Callers draw
 // and then call release_vertex_buffer(), because client arrays and immediate mode elsewhere
 // expect no array buffer bound.
 const void* stream_use(const StreamSpan& span);
@@ -49,7 +50,7 @@ uint32_t stream_overflows();
 // handle table is full (a programming error, reported like a stream overflow).
 int32_t make_static_geometry(const void* data, uint32_t bytes);
 // Binds the static buffer as GL_ARRAY_BUFFER and returns the pointer value for the geometry's
-// first byte. Callers draw and then call release_vertex_buffer().
+// first byte (never null). Callers draw and then call release_vertex_buffer().
 const void* static_geometry_use(int32_t handle);
 
 void release_vertex_buffer();

@@ -79,7 +79,7 @@ TEST_F(DrawBuffersTest, SpansFollowOneAnotherAlignedAndStartOverAfterThePicture)
     // The next picture starts at the beginning of another region, not over the one just drawn.
     const StreamSpan next = stream_reserve(64);
     ASSERT_NE(next.data, nullptr);
-    EXPECT_EQ(next.offset % STREAM_BYTES, 0u);
+    EXPECT_EQ(next.offset % STREAM_BYTES, first_offset % STREAM_BYTES);
     EXPECT_NE(next.offset, first_offset);
 }
 
@@ -94,7 +94,7 @@ TEST_F(DrawBuffersTest, APictureThatRunsOutIsCountedAndGoesOnInTheNextRegion) {
 #ifdef NDEBUG
     EXPECT_EQ(stream_overflows(), before + 1);
     ASSERT_NE(next.data, nullptr);
-    EXPECT_EQ(next.offset % STREAM_BYTES, 0u) << "the start of another region";
+    EXPECT_EQ(next.offset % STREAM_BYTES, big.offset % STREAM_BYTES) << "the start of another region";
     EXPECT_NE(next.offset, big.offset);
     const StreamSpan too_large = stream_reserve(STREAM_BYTES + 1);
     EXPECT_EQ(too_large.data, nullptr);
@@ -105,6 +105,26 @@ TEST_F(DrawBuffersTest, APictureThatRunsOutIsCountedAndGoesOnInTheNextRegion) {
     stream_picture_done();
     EXPECT_NE(stream_reserve(STREAM_BYTES).data, nullptr);
     stream_picture_done();
+}
+
+// Callers take a null pointer value for a refused span, so no span and no geometry may sit at
+// offset 0: the first span of every region in a row of pictures, and the first geometry made.
+TEST_F(DrawBuffersTest, NoSpanLooksRefused) {
+    for (int picture = 0; picture < 6; ++picture) {
+        SCOPED_TRACE(picture);
+        for (uint32_t bytes : {48u, 16u}) {
+            const StreamSpan span = stream_reserve(bytes);
+            ASSERT_NE(span.data, nullptr);
+            EXPECT_NE(stream_use(span), nullptr);
+            release_vertex_buffer();
+        }
+        stream_picture_done();
+    }
+    const float vertex[3] = {};
+    const int32_t handle = make_static_geometry(vertex, sizeof vertex);
+    ASSERT_GE(handle, 0);
+    EXPECT_NE(static_geometry_use(handle), nullptr);
+    release_vertex_buffer();
 }
 
 TEST_F(DrawBuffersTest, StreamedVerticesReachTheScreen) {
