@@ -4,9 +4,12 @@
 // value and piece_rain; nothing is kept between frames and nothing is allocated.
 #include "frontend/backgrounds.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "audio/game_audio.h"
 #include "frontend/frontend_local.h"
@@ -124,9 +127,9 @@ void set_sprite_filters(bool restore) {
     }
 }
 
-void draw_picture_sprites(float t) {
-    const bool plain_filters = cube_path() == CUBE_PATH_BATCHED;
-    if (plain_filters) set_sprite_filters(false);
+// Draws the twenty sprites with whatever quad drawing the path uses.
+template <typename DrawQuad>
+void place_picture_sprites(float t, DrawQuad draw_quad) {
     for (int k = 10; k <= 29; ++k) {
         const uint32_t offset = 1000u + 100u * static_cast<uint32_t>(k - 10);
         const float kk = 0.1f * static_cast<float>(k);
@@ -143,10 +146,11 @@ void draw_picture_sprites(float t) {
         glScalef(0.66665f * s + 0.05f * std::sin(0.0006f * t + kk), 0.5f * s + 0.04f * std::sin(0.00053f * t + kk),
                  1.0f);
         glColor4f(0.1f, 0.1f, 0.1f, 1.0f);
-        draw_picture_quad(*picture);
+        draw_quad(*picture);
     }
-    if (plain_filters) set_sprite_filters(true);
 }
+
+void draw_picture_sprites(float t) { place_picture_sprites(t, draw_picture_quad); }
 
 // Ten ghosted copies of the title, each picture row its own strip three quarters of a row high,
 // pushed back by a slow wave running down the picture.
@@ -255,6 +259,333 @@ void draw_piece_rain(float t) {
     end_cube_batch();
 }
 
+// ---- the game's path ----------------------------------------------------------------------
+// The same pictures as above from vertex arrays in static storage (no immediate mode, nothing
+// allocated per picture) and with less fill where the difference cannot be seen:
+// - the tile layers sample the nearest mipmap level instead of blending two (the tiles are
+//   minified about five times; the two pictures differ in the last bits);
+// - the twenty sprites, which only add light and magnify their pictures more than twice, are
+//   drawn at half the resolution into a texture that one pass adds to the screen;
+// - the title strips are magnified or nearly so: plain linear filtering without mipmaps.
+
+struct ArrayVertex {
+    float s, t;
+    float r, g, b, a;
+    float x, y, z;
+};
+
+// Draws `count` vertices as `mode`; with `colours` each vertex brings its own colour, otherwise
+// the current colour (and normal) apply. Leaves no client array enabled.
+void draw_vertex_array(GLenum mode, const ArrayVertex* v, int count, bool colours) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(ArrayVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(ArrayVertex), &v->s);
+    if (colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, sizeof(ArrayVertex), &v->r);
+    }
+    glDrawArrays(mode, 0, count);
+    if (colours) glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void set_vertex(ArrayVertex& v, float x, float y, float z, float s, float t) {
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.s = s;
+    v.t = t;
+}
+
+// The quad of the literal path's glBegin(GL_QUADS) ... glEnd() with the same corners.
+void draw_array_quad(const float corners[4][2], const float coords[4][2]) {
+    ArrayVertex v[4] = {};
+    for (int n = 0; n < 4; ++n) set_vertex(v[n], corners[n][0], corners[n][1], 0.0f, coords[n][0], coords[n][1]);
+    draw_vertex_array(GL_QUADS, v, 4, false);
+}
+
+void draw_picture_array_quad(const ImageTexture& picture) {
+    const float s = picture_s(picture);
+    const float t = picture.tex_height ? static_cast<float>(picture.height) / static_cast<float>(picture.tex_height) : 0.0f;
+    const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    const float coords[4][2] = {{0.0f, t}, {0.0f, 0.0f}, {s, 0.0f}, {s, t}};
+    draw_array_quad(corners, coords);
+}
+
+// Sets the minification filter of `texture` (bound afterwards) and returns the one it had.
+GLint swap_min_filter(uint32_t texture, GLint filter) {
+    GLint old = filter;
+    bind_texture(texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &old);
+    if (old != filter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    return old;
+}
+
+void veil_array(float t) {
+    bind_texture(procedural_textures[TEXTURE_SLOT_SPECKLE]);
+    glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
+    const float v = 0.25f * std::cos(0.002f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.0003f * t);
+    set_material(0.875f, 0.875f, 0.875f, v * v);
+    const float u = fraction(0.13f * t);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    const float corners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    const float coords[4][2] = {{u, 0.0f}, {u, 1.0f}, {u + 1.0f, 1.0f}, {u + 1.0f, 0.0f}};
+    draw_array_quad(corners, coords);
+}
+
+void flat_array_quad(float x0, float y0, float x1, float y1) {
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    const float coords[4][2] = {};
+    draw_array_quad(corners, coords);
+}
+
+// The checkerboard is the same in all four layers (only matrix and texture differ): filled once
+// a picture. Its waves depend on the row or on the column alone: 25 sines each, not 626.
+constexpr int TILE_COUNT = 313;
+ArrayVertex tile_vertices[TILE_COUNT * 4];
+
+void fill_tile_vertices(float t) {
+    float row_wave[25], column_wave[25];
+    for (int n = 0; n < 25; ++n) {
+        row_wave[n] = std::sin(0.00012f * t + static_cast<float>(n - 12));
+        column_wave[n] = std::sin(0.00016f * t + static_cast<float>(n - 12));
+    }
+    ArrayVertex* v = tile_vertices;
+    for (int i = -12; i <= 12; ++i) {
+        for (int j = -12; j <= 12; ++j) {
+            if (((i + j) & 1) != 0) continue;
+            const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+            const float a = 0.1f * (row_wave[i + 12] + column_wave[j + 12]);
+            const float d = 1.5f * a;
+            set_vertex(v[0], 0.05f * fi, 0.05f * fj, -d, 0.0f, 1.0f);
+            set_vertex(v[1], 0.05f * fi, 0.05f * (fj + 1.0f), -d, 0.0f, 0.0f);
+            set_vertex(v[2], 0.05f * (fi + 1.0f), 0.05f * (fj + 1.0f), -d, 1.0f, 0.0f);
+            set_vertex(v[3], 0.05f * (fi + 1.0f), 0.05f * fj, -d, 1.0f, 1.0f);
+            for (int n = 0; n < 4; ++n) {
+                v[n].r = 0.1f;
+                v[n].g = 0.1f;
+                v[n].b = 0.21f + a;
+                v[n].a = 3.0f * a;
+            }
+            v += 4;
+        }
+    }
+}
+
+void tile_layers_array(int32_t phase, float t) {
+    fill_tile_vertices(t);
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t texture = procedural_textures[k + phase];
+        // Only a pattern that blends two mipmap levels changes (one without mipmaps has none).
+        GLint kept = GL_LINEAR_MIPMAP_LINEAR;
+        bind_texture(texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &kept);
+        if (kept == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        const float kf = static_cast<float>(k);
+        glLoadIdentity();
+        glTranslatef(0.1f * std::sin(kf + 0.00021f * t), 0.1f * std::sin(kf + 0.00031f * t), -1.0f);
+        glRotatef(10.0f * std::sin(0.00011f * t), 0.0f, 0.0f, 1.0f);
+        glRotatef(20.0f * std::sin(0.00041f * t), 0.0f, 1.0f, 0.0f);
+        draw_vertex_array(GL_QUADS, tile_vertices, TILE_COUNT * 4, true);
+        if (kept == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kept);
+    }
+}
+
+// The sprites at half resolution: a texture the size of half the view, drawn into through a
+// framebuffer object, then laid over the view in one additive pass. Without framebuffer
+// objects (before OpenGL 3.0 and without the extension) the sprites are drawn at full size.
+struct HalfView {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int tex_width = 0, tex_height = 0;
+    int usable = -1;   // -1 not yet asked, 0 no framebuffer objects, 1 ready
+};
+HalfView half_view;
+
+bool framebuffers_available() {
+    if (half_view.usable < 0) {
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        const bool three = version != nullptr && version[0] >= '3' && version[0] <= '9';
+        const bool extension = extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
+        half_view.usable = three || extension ? 1 : 0;
+        if (half_view.usable) {
+            glGenTextures(1, &half_view.texture);
+            glGenFramebuffers(1, &half_view.framebuffer);
+        }
+    }
+    return half_view.usable == 1;
+}
+
+// Makes the texture at least w x h; it grows only when the window does.
+bool fit_half_view(int w, int h) {
+    if (w <= half_view.tex_width && h <= half_view.tex_height) return true;
+    bind_texture(half_view.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, half_view.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, half_view.texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        half_view.usable = 0;
+        return false;
+    }
+    half_view.tex_width = w;
+    half_view.tex_height = h;
+    return true;
+}
+
+// Half the view still magnifies both pictures (or nearly): the smallest sprite spans about
+// 0.649 of the view's width and 0.646 of its height. A smaller window draws them at full size.
+bool sprites_magnified_at_half(int view_width, int view_height) {
+    for (const ImageTexture& picture : intro_images) {
+        if (0.3245f * static_cast<float>(view_width) < 0.9f * static_cast<float>(picture.width)) return false;
+        if (0.323f * static_cast<float>(view_height) < 0.9f * static_cast<float>(picture.height)) return false;
+    }
+    return true;
+}
+
+void picture_sprites_array(float t) {
+    GLint view[4] = {};
+    glGetIntegerv(GL_VIEWPORT, view);
+    const int w = (view[2] + 1) / 2, h = (view[3] + 1) / 2;
+    set_sprite_filters(false);
+    if (!sprites_magnified_at_half(view[2], view[3]) || !framebuffers_available() || w <= 0 || h <= 0 ||
+        !fit_half_view(w, h)) {
+        place_picture_sprites(t, draw_picture_array_quad);
+        set_sprite_filters(true);
+        return;
+    }
+    GLint drawn_framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawn_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, half_view.framebuffer);
+    glViewport(0, 0, w, h);
+    float clear_colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
+    place_picture_sprites(t, draw_picture_array_quad);
+    set_sprite_filters(true);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawn_framebuffer));
+    glViewport(view[0], view[1], view[2], view[3]);
+
+    // The sprites only add light (their pictures are opaque), so their sum added now is what
+    // twenty passes would have added.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    bind_texture(half_view.texture);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const float s = static_cast<float>(w) / static_cast<float>(half_view.tex_width);
+    const float u = static_cast<float>(h) / static_cast<float>(half_view.tex_height);
+    const float corners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    const float coords[4][2] = {{0.0f, 0.0f}, {0.0f, u}, {s, u}, {s, 0.0f}};
+    draw_array_quad(corners, coords);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// One copy's strips: the same for all ten copies (only the matrix differs), filled once.
+constexpr uint32_t MAX_TITLE_ROWS = 2048;
+ArrayVertex title_vertices[MAX_TITLE_ROWS * 4];
+
+void title_scan_lines_array(float t) {
+    const uint32_t h = title_image.height;
+    if (h == 0) return;
+    if (h > MAX_TITLE_ROWS) {   // taller than any texture this game makes: the literal way
+        draw_title_scan_lines(t);
+        return;
+    }
+    const float hf = static_cast<float>(h);
+    const float ps = picture_s(title_image);
+    const float th = title_image.tex_height ? static_cast<float>(title_image.tex_height) : 1.0f;
+    for (uint32_t l = 0; l < h; ++l) {
+        const float lf = static_cast<float>(l);
+        const float z = 0.1f * (std::sin(0.00033f * t + 0.04f * lf) - 1.0f) +
+                        0.05f * (std::sin(0.00043f * t + 0.04f * lf) - 1.0f);
+        const float top = 0.5f - lf / hf;
+        const float bottom = 0.5f - (lf + 0.75f) / hf;
+        ArrayVertex* v = &title_vertices[l * 4];
+        set_vertex(v[0], -0.5f, top, z, 0.0f, lf / th);
+        set_vertex(v[1], -0.5f, bottom, z, 0.0f, (lf + 1.0f) / th);
+        set_vertex(v[2], 0.5f, bottom, z, ps, (lf + 1.0f) / th);
+        set_vertex(v[3], 0.5f, top, z, ps, lf / th);
+    }
+    // The nearest copy spans about 0.6 of the view's width, the farthest strips 1.3 times less:
+    // plain linear filtering where they are magnified or shrunk by at most 1.5, mipmaps below.
+    GLint view[4] = {};
+    glGetIntegerv(GL_VIEWPORT, view);
+    const bool plain = static_cast<float>(view[2]) >= 1.43f * static_cast<float>(title_image.width);
+    const uint32_t texture = title_image.texture < 0 ? 0u : static_cast<uint32_t>(title_image.texture);
+    GLint kept = 0;
+    if (plain) kept = swap_min_filter(texture, GL_LINEAR);
+    bind_texture(texture);
+    for (int k = 0; k <= 9; ++k) {
+        const float kk = 0.1f * static_cast<float>(k);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.25f, -1.0f);
+        glRotatef(3.0f * std::sin(0.00044f * t + kk), 0.2f * std::sin(0.00024f * t + kk),
+                  0.2f * std::sin(0.00033f * t + kk), 1.0f);
+        if (k < 3) {
+            const float s = std::sqrt(1.0f + kk);
+            glScalef(0.66665f * s, 0.4f * s, 1.0f);
+        } else {
+            glScalef(0.66665f, 0.4f, 1.0f);
+        }
+        glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
+        draw_vertex_array(GL_QUADS, title_vertices, static_cast<int>(h * 4), false);
+    }
+    if (plain) swap_min_filter(texture, kept);
+}
+
+// The corridor's lines of one pass; only their brightness differs between the four passes.
+constexpr int CORRIDOR_VERTICES = 31 * 4 + 8 * 4;
+ArrayVertex corridor_vertices[CORRIDOR_VERTICES];
+
+void corridor_array(float t) {
+    const float f = fraction(0.001f * t);
+    for (int d = 0; d <= 3; ++d) {
+        glLineWidth(2.0f + 2.0f * static_cast<float>(d));
+        const float e = 0.25f / static_cast<float>(d + 1);
+        ArrayVertex* v = corridor_vertices;
+        auto put = [&v](float x, float y, float z, float grey) {
+            *v = ArrayVertex{};
+            set_vertex(*v, x, y, z, 0.0f, 0.0f);
+            v->r = v->g = v->b = grey;
+            v->a = 1.0f;
+            ++v;
+        };
+        for (int i = -15; i <= 15; ++i) {
+            const float x = 0.3f * static_cast<float>(i);
+            put(x, 1.0f, 0.0f, e);
+            put(x, 1.0f, -10.0f, 0.0f);
+            put(x, -2.0f, 0.0f, e);
+            put(x, -2.0f, -10.0f, 0.0f);
+        }
+        for (int i = -10; i <= -3; ++i) {
+            const float z = static_cast<float>(i) + f;
+            const float g = e * (1.0f + z / 10.0f);
+            put(-8.0f, -2.0f, z, g);
+            put(8.0f, -2.0f, z, g);
+            put(-8.0f, 1.0f, z, g);
+            put(8.0f, 1.0f, z, g);
+        }
+        draw_vertex_array(GL_LINES, corridor_vertices, CORRIDOR_VERTICES, true);
+    }
+}
+
 }  // namespace
 
 void draw_menu_background() {
@@ -269,13 +600,24 @@ void draw_menu_background() {
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
     set_material(1.0f, 1.0f, 1.0f, 1.0f);
 
-    for (int k = 0; k < 4; ++k) draw_tile_layer(k, phase, t);
-    draw_picture_sprites(t);
-    draw_title_scan_lines(t);
+    const bool literal = cube_path() == CUBE_PATH_LITERAL;
+    if (literal) {
+        for (int k = 0; k < 4; ++k) draw_tile_layer(k, phase, t);
+        draw_picture_sprites(t);
+        draw_title_scan_lines(t);
+    } else {
+        tile_layers_array(phase, t);
+        picture_sprites_array(t);
+        title_scan_lines_array(t);
+    }
 
     glEnable(GL_LIGHTING);
     orthographic_view();
-    draw_noise_veil(t);
+    if (literal) {
+        draw_noise_veil(t);
+    } else {
+        veil_array(t);
+    }
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -292,7 +634,12 @@ void draw_scores_background() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    draw_corridor(t);
+    const bool literal = cube_path() == CUBE_PATH_LITERAL;
+    if (literal) {
+        draw_corridor(t);
+    } else {
+        corridor_array(t);
+    }
     glLineWidth(1.0f);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -306,11 +653,19 @@ void draw_scores_background() {
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    draw_noise_veil(t);
+    if (literal) {
+        draw_noise_veil(t);
+    } else {
+        veil_array(t);
+    }
     // The panel darkens the area of the table rows.
     glDisable(GL_TEXTURE_2D);
     set_material(0.3f, 0.3f, 0.3f, 0.1f);
-    flat_quad(0.075f, 0.05f, 0.92f, 0.76f);
+    if (literal) {
+        flat_quad(0.075f, 0.05f, 0.92f, 0.76f);
+    } else {
+        flat_array_quad(0.075f, 0.05f, 0.92f, 0.76f);
+    }
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -325,7 +680,11 @@ void draw_scores_tint() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     set_material(0.05f, 0.05f, 0.15f + 0.05f * std::sin(0.0009f * screen_time_f), 1.0f);
-    flat_quad(0.0f, 0.0f, 1.0f, 1.0f);
+    if (cube_path() == CUBE_PATH_LITERAL) {
+        flat_quad(0.0f, 0.0f, 1.0f, 1.0f);
+    } else {
+        flat_array_quad(0.0f, 0.0f, 1.0f, 1.0f);
+    }
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);

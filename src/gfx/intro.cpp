@@ -9,6 +9,7 @@
 #include "audio/sound_layer.h"
 #include "base/key_repeat.h"
 #include "gfx/draw_buffers.h"
+#include "gfx/meshes.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/screen_state.h"
@@ -38,21 +39,58 @@ float text_spread(uint32_t counter) {
     return static_cast<float>(std::sin((11000.0 - counter) * PI / 3000.0));
 }
 
+void place_picture(uint32_t phase, float brightness) {
+    glLoadIdentity();
+    if (phase == 1) {
+        glTranslatef(0.5f, 0.5f, 0.0f);
+        glScalef(0.41665626f, 0.625f, 1.0f);
+    } else {
+        glTranslatef(0.5f, 0.55f, 0.0f);
+        glScalef(0.466655f, 0.3f, 1.0f);
+    }
+    glColor4f(brightness, brightness, brightness, 1.0f);
+}
+
+// The picture quad from a vertex array: the corners and texture coordinates of
+// draw_picture_quad.
+void draw_picture_array(const ImageTexture& image) {
+    const float s = image.tex_width ? static_cast<float>(image.width) / static_cast<float>(image.tex_width) : 0.0f;
+    const float t = image.tex_height ? static_cast<float>(image.height) / static_cast<float>(image.tex_height) : 0.0f;
+    const float vertices[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    const float coords[4][2] = {{0.0f, t}, {0.0f, 0.0f}, {s, 0.0f}, {s, t}};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void draw_picture(const ImageTexture& image, uint32_t phase, float brightness) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image.texture));
     // The texture holds a quarter of the picture's brightness; four additive passes restore it.
-    for (int pass = 0; pass < 4; ++pass) {
-        glLoadIdentity();
-        if (phase == 1) {
-            glTranslatef(0.5f, 0.5f, 0.0f);
-            glScalef(0.41665626f, 0.625f, 1.0f);
-        } else {
-            glTranslatef(0.5f, 0.55f, 0.0f);
-            glScalef(0.466655f, 0.3f, 1.0f);
+    if (cube_path() == CUBE_PATH_LITERAL) {
+        for (int pass = 0; pass < 4; ++pass) {
+            place_picture(phase, brightness);
+            draw_picture_quad(image);
         }
-        glColor4f(brightness, brightness, brightness, 1.0f);
-        draw_picture_quad(image);
+        return;
     }
+    // The game's path adds it once, four times as bright: the texture stage scales the
+    // product of picture and colour by four (the four passes, less their rounding).
+    place_picture(phase, brightness);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PRIMARY_COLOR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4.0f);
+    draw_picture_array(image);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 // A key or button counts only once the current picture has shown for three seconds.

@@ -1,6 +1,6 @@
 // tests/frontend/test_backgrounds_fast_path.cpp: the menu and score-table backgrounds look the
-// same whether their cubes go out batched or one by one in immediate mode, and the menu's sprite
-// pictures get their own filters back afterwards.
+// same whether their cubes go out batched or one by one in immediate mode, and the pictures and
+// patterns whose filters the menu's game path changes get their own filters back afterwards.
 #include <algorithm>
 #include <cstdlib>
 
@@ -58,20 +58,26 @@ TEST_F(BackgroundsFastPath, ScoreTableBackgroundLooksTheSameOnBothPaths) {
     EXPECT_LE(pixels_off(literal, batched) * 1000, WINDOW_SIZE * WINDOW_SIZE);
 }
 
-TEST_F(BackgroundsFastPath, MenuBackgroundLooksTheSameAndKeepsTheSpriteFilters) {
-    for (int n = 0; n < 2; ++n) {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(intro_images[n].texture));
+// How the menu's pictures compare between the paths: test_paths_agree.cpp.
+TEST_F(BackgroundsFastPath, MenuBackgroundKeepsTheFilters) {
+    // The sprite pictures, the tile patterns (both phases) and the title.
+    std::vector<GLuint> textures = {static_cast<GLuint>(intro_images[0].texture),
+                                    static_cast<GLuint>(intro_images[1].texture),
+                                    static_cast<GLuint>(title_image.texture)};
+    for (int slot = 0; slot < 5; ++slot) textures.push_back(procedural_textures[slot]);
+    for (GLuint t : textures) {
+        glBindTexture(GL_TEXTURE_2D, t);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
-    set_clock(9000);
-    const Frame literal = draw_on(CUBE_PATH_LITERAL, [] { draw_menu_background(); });
-    const Frame batched = draw_on(CUBE_PATH_BATCHED, [] { draw_menu_background(); });
-    EXPECT_TRUE(literal == batched);
-    for (int n = 0; n < 2; ++n) {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(intro_images[n].texture));
+    for (uint32_t clock : {9000u, 3000u}) {   // both tile phases
+        set_clock(clock);
+        draw_on(CUBE_PATH_BATCHED, [] { draw_menu_background(); });
+    }
+    for (GLuint t : textures) {
+        glBindTexture(GL_TEXTURE_2D, t);
         GLint filter = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
-        EXPECT_EQ(filter, GL_NEAREST);
+        EXPECT_EQ(filter, GL_NEAREST) << "texture " << t;
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
+#include "../common/picture_compare.h"
 #include "gfx/intro.h"
+#include "gfx/meshes.h"
 #include "gfx/textures.h"
 #include "base/random.h"
 
@@ -203,6 +205,30 @@ TEST_F(IntroTest, TextSlidesInBeneathTheLogo) {
         for (int x = 0; x < WINDOW_SIZE; ++x)
             if (full.at(x, y).b > 40 && full.at(x, y).b > full.at(x, y).r) leftmost = std::min(leftmost, x);
     EXPECT_NEAR(leftmost, 0.219 / 0.999 * WINDOW_SIZE, 4);
+}
+
+// The game's path adds the picture once at four times the brightness instead of four times;
+// the pictures agree through the fades of both phases, and neither path draws from the
+// generator.
+TEST_F(IntroTest, GamePathAgreesWithTheLiteralPath) {
+    const struct {
+        const char* name;
+        uint32_t phase, counter;
+    } cases[] = {{"intro_logo_fading_in", 0, 2200}, {"intro_logo_full", 0, 5000}, {"intro_partner_fading_out", 1, 9300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const gltest::PathPictures p = gltest::draw_on_both_paths([] { random_state = 777; },
+                                                                   [&c] {
+                                                                       draw_at(c.phase, c.counter);
+                                                                       return read_frame(GL_BACK);
+                                                                   });
+        EXPECT_EQ(p.game_random, 777u);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_TRUE(gltest::paths_match(p, c.name));
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODULATE);   // the texture stage is left as the other screens expect
+    }
 }
 
 TEST_F(IntroTest, SameInputsDrawTheSamePicture) {
