@@ -9,11 +9,13 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "audio/game_audio.h"
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
 #include "gfx/textures.h"
 #include "render/board_renderer.h"
@@ -274,21 +276,39 @@ struct ArrayVertex {
     float x, y, z;
 };
 
-// Draws `count` vertices as `mode`; with `colours` each vertex brings its own colour, otherwise
-// the current colour (and normal) apply. Leaves no client array enabled.
-void draw_vertex_array(GLenum mode, const ArrayVertex* v, int count, bool colours) {
+// Copies `count` vertices into this picture's stream and binds it; the result is what the
+// pointer calls take for the first vertex. Callers draw, then release_vertex_buffer().
+const uint8_t* stream_vertices(const ArrayVertex* v, int count) {
+    const uint32_t bytes = static_cast<uint32_t>(count) * sizeof(ArrayVertex);
+    const StreamSpan span = stream_reserve(bytes);
+    if (span.data == nullptr) return nullptr;
+    std::memcpy(span.data, v, bytes);
+    return static_cast<const uint8_t*>(stream_use(span));
+}
+
+// Draws `count` vertices from `base` (in the bound stream buffer, or client memory when no buffer
+// is bound) as `mode`; with `colours` each vertex brings its own colour, otherwise the current
+// colour (and normal) apply. Leaves no client array enabled.
+void draw_streamed(GLenum mode, const uint8_t* base, int count, bool colours) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(ArrayVertex), &v->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(ArrayVertex), &v->s);
+    glVertexPointer(3, GL_FLOAT, sizeof(ArrayVertex), base + offsetof(ArrayVertex, x));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(ArrayVertex), base + offsetof(ArrayVertex, s));
     if (colours) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, sizeof(ArrayVertex), &v->r);
+        glColorPointer(4, GL_FLOAT, sizeof(ArrayVertex), base + offsetof(ArrayVertex, r));
     }
     glDrawArrays(mode, 0, count);
     if (colours) glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// One draw of vertices made this picture.
+void draw_vertex_array(GLenum mode, const ArrayVertex* v, int count, bool colours) {
+    const uint8_t* base = stream_vertices(v, count);
+    if (base != nullptr) draw_streamed(mode, base, count, colours);
+    release_vertex_buffer();
 }
 
 void set_vertex(ArrayVertex& v, float x, float y, float z, float s, float t) {
@@ -377,7 +397,8 @@ void fill_tile_vertices(float t) {
 
 void tile_layers_array(int32_t phase, float t) {
     fill_tile_vertices(t);
-    for (int k = 0; k < 4; ++k) {
+    const uint8_t* base = stream_vertices(tile_vertices, TILE_COUNT * 4);
+    for (int k = 0; k < 4 && base != nullptr; ++k) {
         const uint32_t texture = procedural_textures[k + phase];
         // Only a pattern that blends two mipmap levels changes (one without mipmaps has none).
         GLint kept = GL_LINEAR_MIPMAP_LINEAR;
@@ -389,9 +410,10 @@ void tile_layers_array(int32_t phase, float t) {
         glTranslatef(0.1f * std::sin(kf + 0.00021f * t), 0.1f * std::sin(kf + 0.00031f * t), -1.0f);
         glRotatef(10.0f * std::sin(0.00011f * t), 0.0f, 0.0f, 1.0f);
         glRotatef(20.0f * std::sin(0.00041f * t), 0.0f, 1.0f, 0.0f);
-        draw_vertex_array(GL_QUADS, tile_vertices, TILE_COUNT * 4, true);
+        draw_streamed(GL_QUADS, base, TILE_COUNT * 4, true);
         if (kept == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kept);
     }
+    release_vertex_buffer();
 }
 
 // The sprites at half resolution: a texture the size of half the view, drawn into through a
@@ -532,7 +554,8 @@ void title_scan_lines_array(float t) {
     GLint kept = 0;
     if (plain) kept = swap_min_filter(texture, GL_LINEAR);
     bind_texture(texture);
-    for (int k = 0; k <= 9; ++k) {
+    const uint8_t* base = stream_vertices(title_vertices, static_cast<int>(h * 4));
+    for (int k = 0; k <= 9 && base != nullptr; ++k) {
         const float kk = 0.1f * static_cast<float>(k);
         glLoadIdentity();
         glTranslatef(0.0f, 0.25f, -1.0f);
@@ -545,8 +568,9 @@ void title_scan_lines_array(float t) {
             glScalef(0.66665f, 0.4f, 1.0f);
         }
         glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
-        draw_vertex_array(GL_QUADS, title_vertices, static_cast<int>(h * 4), false);
+        draw_streamed(GL_QUADS, base, static_cast<int>(h * 4), false);
     }
+    release_vertex_buffer();
     if (plain) swap_min_filter(texture, kept);
 }
 
@@ -582,7 +606,9 @@ void corridor_array(float t) {
             put(-8.0f, 1.0f, z, g);
             put(8.0f, 1.0f, z, g);
         }
-        draw_vertex_array(GL_LINES, corridor_vertices, CORRIDOR_VERTICES, true);
+        // From client memory: the wide lines came out differently from the stream buffer on
+        // Mesa's software renderer (the quads do not), so these stay a client array.
+        draw_streamed(GL_LINES, reinterpret_cast<const uint8_t*>(corridor_vertices), CORRIDOR_VERTICES, true);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 #include <cmath>
+#include <cstring>
 
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
@@ -56,15 +57,21 @@ void place_picture(uint32_t phase, float brightness) {
 void draw_picture_array(const ImageTexture& image) {
     const float s = image.tex_width ? static_cast<float>(image.width) / static_cast<float>(image.tex_width) : 0.0f;
     const float t = image.tex_height ? static_cast<float>(image.height) / static_cast<float>(image.tex_height) : 0.0f;
-    const float vertices[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
-    const float coords[4][2] = {{0.0f, t}, {0.0f, 0.0f}, {s, 0.0f}, {s, t}};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawArrays(GL_QUADS, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    // Per vertex: x, y, then s, t.
+    const float vertices[4][4] = {{-0.5f, -0.5f, 0.0f, t}, {-0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, s, 0.0f}, {0.5f, -0.5f, s, t}};
+    const StreamSpan span = stream_reserve(sizeof vertices);
+    if (span.data != nullptr) {
+        std::memcpy(span.data, vertices, sizeof vertices);
+        const uint8_t* base = static_cast<const uint8_t*>(stream_use(span));
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), base);
+        glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), base + 2 * sizeof(float));
+        glDrawArrays(GL_QUADS, 0, 4);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    release_vertex_buffer();
 }
 
 void draw_picture(const ImageTexture& image, uint32_t phase, float brightness) {
