@@ -29,6 +29,8 @@ namespace {
 constexpr int CLICKS = 120;
 constexpr int32_t CLICK_FRAMES = 2205;           // 50 ms
 constexpr int32_t RECORD_CHUNK = 64;             // frames per read from the recorder
+constexpr double TONE_SECONDS = 20.0;
+constexpr double BREAK_MS = 2.0;                 // a break a listener may notice
 
 struct LatencyResult {
     int32_t block_frames = 0;
@@ -39,6 +41,17 @@ struct LatencyResult {
     double p95_ms = 0.0;
     double worst_ms = 0.0;
     int32_t clicks = 0;
+    // The same clicks split at the device callback that mixed them: waiting for the mixer,
+    // then from the mixer through the server to the recorder.
+    double to_mixer_worst_ms = 0.0;
+    double after_mixer_median_ms = 0.0;
+    double after_mixer_worst_ms = 0.0;
+    // A steady tone played for TONE_SECONDS: breaks in the recording (runs of exact zeros).
+    double tone_seconds = 0.0;
+    double longest_break_ms = 0.0;
+    int32_t breaks = 0;                          // longer than BREAK_MS
+    int64_t late_calls = 0;                      // device callbacks a whole period late
+    double longest_call_gap_ms = 0.0;
 };
 
 // Sets environment variables for the section's children and puts the old values back after.
@@ -132,6 +145,8 @@ LatencyResult measure(const std::string& dir) {
     while (now_seconds() < settle_until) read_chunk(frames);
 
     std::vector<double> latencies;
+    std::vector<double> to_mixer;
+    std::vector<double> after_mixer;
     uint32_t seed = 2024u;
     for (int k = 0; k < CLICKS; ++k) {
         // Silence long enough for the click to have passed, then a random wait within one
@@ -141,10 +156,12 @@ LatencyResult measure(const std::string& dir) {
         while (now_seconds() < quiet_until) read_chunk(frames);
         const double started = now_seconds();
         sound_play_sample(SOUND_ANY_CHANNEL, sample);
-        if (k == CLICKS / 2) read_server_latency(r);
         double heard = -1.0;
+        double mixed = -1.0;   // the first device callback that began after the start
         while (heard < 0.0 && now_seconds() < started + 1.0) {
             const double arrived = read_chunk(frames);
+            const double call = sound_device_timing().last_call_ms / 1000.0;
+            if (mixed < 0.0 && call >= started) mixed = call;
             for (int32_t f = 0; f < frames; ++f) {
                 if (chunk[2 * f] != 0 || chunk[2 * f + 1] != 0) {
                     heard = arrived - double(frames - f) / SOUND_MIX_RATE;
@@ -153,7 +170,45 @@ LatencyResult measure(const std::string& dir) {
             }
         }
         if (heard >= 0.0) latencies.push_back(1000.0 * (heard - started));
+        if (heard >= 0.0 && mixed >= 0.0) {
+            to_mixer.push_back(1000.0 * (mixed - started));
+            after_mixer.push_back(1000.0 * (heard - mixed));
+        }
     }
+    // Asked after the clicks: the server answers on the same thread that passes the stream's
+    // data, so a question during the clicks would make one of them late.
+    read_server_latency(r);
+    // A steady tone (a square wave never at zero, looped back and forth) for a while: every
+    // run of exact zeros in the recording is a break where the stream ran dry.
+    std::vector<int16_t> steady(static_cast<size_t>(SOUND_MIX_RATE));
+    for (size_t i = 0; i < steady.size(); ++i) steady[i] = int16_t((i / 50) % 2 ? 6000 : -6000);
+    const int32_t tone = sound_create_sample(steady.data(), int32_t(steady.size()), SOUND_MIX_RATE);
+    const SoundDeviceTiming timing_before = sound_device_timing();
+    const int32_t tone_channel = sound_play_sample(SOUND_ANY_CHANNEL, tone);
+    sound_set_loop_mode(tone_channel, LOOP_BACK_AND_FORTH);
+    bool sounding = false;
+    int32_t zeros = 0;
+    const double tone_until = now_seconds() + TONE_SECONDS + 0.5;
+    const double listen_from = now_seconds() + 0.5;   // the start of the tone is not a break
+    while (now_seconds() < tone_until) {
+        const double arrived = read_chunk(frames);
+        if (arrived < listen_from) continue;
+        r.tone_seconds += double(frames) / SOUND_MIX_RATE;
+        for (int32_t f = 0; f < frames; ++f) {
+            if (chunk[2 * f] != 0 || chunk[2 * f + 1] != 0) {
+                const double ms = 1000.0 * zeros / SOUND_MIX_RATE;
+                if (sounding && ms > r.longest_break_ms) r.longest_break_ms = ms;
+                if (sounding && ms > BREAK_MS) ++r.breaks;
+                sounding = true;
+                zeros = 0;
+            } else {
+                ++zeros;
+            }
+        }
+    }
+    const SoundDeviceTiming timing = sound_device_timing();
+    r.late_calls = timing.late_calls - timing_before.late_calls;
+    r.longest_call_gap_ms = timing.longest_gap_ms;
     kill(recorder, SIGTERM);
     waitpid(recorder, nullptr, 0);
     close(in);
@@ -164,6 +219,11 @@ LatencyResult measure(const std::string& dir) {
         std::sort(sorted.begin(), sorted.end());
         r.p95_ms = sorted[sorted.size() * 95 / 100];
         r.median_ms = median_of(latencies);
+    }
+    if (!to_mixer.empty()) {
+        r.to_mixer_worst_ms = *std::max_element(to_mixer.begin(), to_mixer.end());
+        r.after_mixer_worst_ms = *std::max_element(after_mixer.begin(), after_mixer.end());
+        r.after_mixer_median_ms = median_of(after_mixer);
     }
     return r;
 }
@@ -237,8 +297,17 @@ void bench_audio_latency(const BenchOptions&) {
     std::printf("  step to sink, %d clicks      median %.1f, 95 %% within %.1f, worst %.1f ms   (target <= 20 ms)   %s\n",
                 r.clicks, r.median_ms, r.p95_ms, r.worst_ms, r.worst_ms <= 20.0 ? "met" : "OVER");
     std::printf("  (measured through the recorder, whose own delay of about a millisecond is included)\n");
+    std::printf("    of which: step to the mixing callback worst %.1f ms; callback to sink median %.1f, worst %.1f ms\n",
+                r.to_mixer_worst_ms, r.after_mixer_median_ms, r.after_mixer_worst_ms);
+    std::printf("  a steady tone for %.0f s: %d breaks over %.0f ms, the longest %.1f ms   %s\n", r.tone_seconds,
+                r.breaks, BREAK_MS, r.longest_break_ms, r.breaks == 0 ? "met" : "OVER");
+    std::printf("  device callbacks a whole period late: %lld; longest time between two: %.1f ms\n",
+                static_cast<long long>(r.late_calls), r.longest_call_gap_ms);
     bench_figure("sound_block_frames", r.block_frames, "frames");
     bench_figure("sound_device_buffer_frames", r.device_frames, "frames");
     bench_figure("sound_server_latency", server_ms, "ms");
     bench_figure("sound_step_to_sink_worst", r.worst_ms, "ms", 20.0, Goal::AT_MOST);
+    bench_figure("sound_step_to_sink_median", r.median_ms, "ms");
+    bench_figure("sound_longest_break", r.longest_break_ms, "ms", BREAK_MS, Goal::AT_MOST);
+    bench_figure("sound_late_device_calls", double(r.late_calls), "calls");
 }

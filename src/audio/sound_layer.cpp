@@ -3,9 +3,12 @@
 // without a gap, effect units on the mixed output, and the spectrum of what is heard.
 //
 // Threads: the main thread calls every function here; with a device, SDL's audio thread runs
-// the mixer. Starting, stopping and freeing take the device lock for a few assignments only;
-// volume, frequency, loop mode, pause and unit switches are atomics and take no lock. The
-// mixer allocates nothing; streams decode on the mixing thread into a buffer of their own
+// the mixer. The two never wait on each other while sounds start, stop and change: the main
+// thread publishes a channel's new sound through atomics and the mixer takes it at the start
+// of its next block (a sound server's thread in real time must never wait for a game thread
+// that the machine's load keeps off a core). Only freeing a sample, closing a stream and
+// creating a unit hand memory back: that waits until the mixer has passed a block boundary.
+// The mixer allocates nothing; streams decode on the mixing thread into a buffer of their own
 // that was filled once at open (so libmpg123 has done its own allocations by then).
 #include "audio/sound_layer.h"
 
@@ -18,6 +21,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +69,9 @@ struct Stream {
     int32_t rate = SOUND_MIX_RATE;
     TagStore tags;
     std::atomic<bool> rewind_requested{false};
+    // The one channel that may play it: a stream moved to a new channel is never mixed twice
+    // in a block, whichever channel the mixer reaches first.
+    std::atomic<int32_t> owner{-1};
     // Mixer-owned once the stream is published: decoded samples [begin, end) of buffer and
     // the fractional read position from begin.
     int32_t begin = 0;
@@ -74,18 +81,30 @@ struct Stream {
     int16_t buffer[STREAM_BUFFER];
 };
 
+// A channel's sounds are numbered by its start count. A start writes the sound's source and
+// first settings and then its number, inside an odd `change` count; the mixer takes a complete
+// start at the beginning of a block and leaves a channel whose start is half written out of
+// that one block. Ends are numbers too: `ended` names the latest sound that is over, so a
+// sound ending in the mixer can never end a newer start that it has not seen yet.
 struct Channel {
-    std::atomic<bool> busy{false};              // set by a start, cleared by a stop or the mixer
-    uint32_t starts = 0;                        // main thread: the start count in the handle
-    // Set at a start under the device lock, read by the mixer.
-    Sample* sample = nullptr;
-    Stream* stream = nullptr;
-    double position = 0.0;                      // sample channels: in source frames
-    int32_t direction = 1;
+    // Written by the main thread only (the mixer reads them).
+    std::atomic<uint32_t> change{0};            // odd while a start is being written
+    std::atomic<uint32_t> started{0};           // sounds started here so far
+    std::atomic<Sample*> sample{nullptr};       // the latest start's source: a sample,
+    std::atomic<Stream*> stream{nullptr};       // or a stream
     std::atomic<int32_t> volume{255};
     std::atomic<int32_t> frequency{SOUND_MIX_RATE};
     std::atomic<int32_t> loop_mode{LOOP_OFF};
     std::atomic<bool> paused{false};
+    // The latest sound that is over: set by a stop on the main thread and by the mixer at the
+    // end of a pass; it only moves forward. The channel plays while ended != started.
+    std::atomic<uint32_t> ended{0};
+    // Mixer-owned: the sound being mixed and where it is.
+    uint32_t mixing = 0;
+    Sample* mixing_sample = nullptr;
+    Stream* mixing_stream = nullptr;
+    double position = 0.0;                      // sample channels: in source frames
+    int32_t direction = 1;
 };
 
 struct Unit {
@@ -94,6 +113,15 @@ struct Unit {
     void* user = nullptr;
     std::atomic<bool> active{false};
 };
+
+// Memory the main thread let go of while the mixer may still read it: deleted once the mixer
+// has acknowledged the request it was retired under.
+struct Retired {
+    Sample* sample = nullptr;
+    Stream* stream = nullptr;
+    uint32_t request = 0;
+};
+constexpr int32_t MAX_RETIRED = MAX_SAMPLES + MAX_STREAMS;
 
 struct Layer {
     bool started = false;
@@ -104,15 +132,34 @@ struct Layer {
     Sample* samples[MAX_SAMPLES] = {};
     Stream* streams[MAX_STREAMS] = {};
     Unit units[MAX_UNITS];
-    int32_t unit_count = 0;                     // units 0..unit_count-1 exist
-    int32_t unit_order[MAX_UNITS] = {};         // by ascending priority, then creation
+    int32_t unit_count = 0;                     // main thread: units 0..unit_count-1 exist
+    // By ascending priority, then creation. A new unit goes into the order the mixer is not
+    // reading, which is then published as (order << 8 | count).
+    int32_t unit_orders[2][MAX_UNITS] = {};
+    std::atomic<uint32_t> unit_order{0};
+    uint32_t unit_order_request = 0;            // the boundary after the latest publication
     std::atomic<int32_t> master_volume{255};
+
+    // Block boundaries: the main thread raises `request` after it has stopped what it is about
+    // to free; the mixer reads it at the start of a block, before the channels, and hands it
+    // back in `acknowledged` when that block is done. From then on it never reads the memory.
+    std::atomic<uint32_t> request{0};
+    std::atomic<uint32_t> acknowledged{0};
+    Retired retired[MAX_RETIRED];
+    int32_t retired_count = 0;
 
     // Mixer state.
     float dry[2 * BLOCK_FRAMES] = {};           // the mix before any unit (the "unprocessed")
     float wet[2 * BLOCK_FRAMES] = {};           // what the first unit reads
     int16_t out_block[2 * BLOCK_FRAMES] = {};
     int32_t out_taken = BLOCK_FRAMES;           // frames of out_block already handed out
+
+    // The device's rhythm: written by the mixing thread, read by the main thread.
+    int64_t last_call_us = 0;                   // mixing thread only
+    std::atomic<int64_t> last_call_at_us{0};    // when the latest callback began (monotonic)
+    std::atomic<int64_t> calls{0};
+    std::atomic<int64_t> late_calls{0};
+    std::atomic<int64_t> longest_call_gap_us{0};
 
     // Latest output, mono, for the spectrum: written by the mixer, read by the main thread.
     std::atomic<float> history[FFT_SIZE];
@@ -130,14 +177,6 @@ float fft_window[FFT_SIZE];
 float fft_cos[FFT_SIZE / 2];
 float fft_sin[FFT_SIZE / 2];
 uint16_t fft_reversed[FFT_SIZE];
-
-// Held only around a few assignments; with no device there is no other thread.
-struct DeviceLock {
-    DeviceLock() { if (layer.device) SDL_LockAudioDevice(layer.device); }
-    ~DeviceLock() { if (layer.device) SDL_UnlockAudioDevice(layer.device); }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
-};
 
 int32_t clamp_int(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -173,38 +212,115 @@ Stream* stream_of(int32_t handle) {
     return layer.streams[handle - 1];
 }
 
+// The start count a handle carries for a channel's n-th sound: 1..MAX_START_COUNT, round again.
+uint32_t handle_count(uint32_t started) { return (started - 1) % MAX_START_COUNT + 1; }
+
+bool is_playing(const Channel& c) {
+    return c.ended.load() != c.started.load(std::memory_order_relaxed);
+}
+
 // A handle's channel when the handle still names its sound (or is a bare channel number).
 Channel* channel_of(int32_t handle) {
     if (!layer.started || handle < 0) return nullptr;
     Channel& c = layer.channels[handle & (SOUND_CHANNELS - 1)];
-    uint32_t starts = uint32_t(handle) >> CHANNEL_BITS;
-    if (starts != 0 && starts != c.starts) return nullptr;
+    uint32_t count = uint32_t(handle) >> CHANNEL_BITS;
+    if (count != 0 && count != handle_count(c.started.load(std::memory_order_relaxed))) {
+        return nullptr;
+    }
     return &c;
 }
 
 // The lowest free channel, so the fixed ones at the top are taken last; -1 when all are busy.
 int32_t find_free_channel() {
     for (int32_t index = 0; index < SOUND_CHANNELS; ++index) {
-        if (!layer.channels[index].busy.load()) return index;
+        if (!is_playing(layer.channels[index])) return index;
     }
     return -1;
 }
 
-// Call with the device lock held: the channel is set up and busy; returns its handle.
+// Publishes a new sound on the channel (cutting off what played there) and returns its handle.
+// in:  the main thread, the only writer of a channel's start
+// out: the sound's source and settings written inside an odd change count; the mixer takes it
+//      whole at its next block or, if it meets the odd count, leaves the channel out of that one
 int32_t start_channel(int32_t index, Sample* sample, Stream* stream, int32_t frequency,
                       bool paused) {
     Channel& c = layer.channels[index];
-    c.starts = c.starts >= MAX_START_COUNT ? 1 : c.starts + 1;
-    c.sample = sample;
-    c.stream = stream;
-    c.position = 0.0;
-    c.direction = 1;
-    c.volume.store(255);
-    c.frequency.store(frequency);
-    c.loop_mode.store(LOOP_OFF);
-    c.paused.store(paused);
-    c.busy.store(true);
-    return index | int32_t(c.starts << CHANNEL_BITS);
+    const uint32_t change = c.change.load(std::memory_order_relaxed);
+    const uint32_t number = c.started.load(std::memory_order_relaxed) + 1;
+    c.change.store(change + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    c.sample.store(sample, std::memory_order_relaxed);
+    c.stream.store(stream, std::memory_order_relaxed);
+    c.volume.store(255, std::memory_order_relaxed);
+    c.frequency.store(frequency, std::memory_order_relaxed);
+    c.loop_mode.store(LOOP_OFF, std::memory_order_relaxed);
+    c.paused.store(paused, std::memory_order_relaxed);
+    c.started.store(number, std::memory_order_relaxed);
+    c.change.store(change + 2, std::memory_order_release);
+    return index | int32_t(handle_count(number) << CHANNEL_BITS);
+}
+
+// Ends whatever the channel plays now; the mixer leaves it out from its next block on.
+void stop_channel(Channel& c) { c.ended.store(c.started.load(std::memory_order_relaxed)); }
+
+// The mixer, at the end of a pass of the sound it mixes: unless a newer sound has already
+// been stopped (or the same one), that sound is over.
+void end_mixed_sound(Channel& c) {
+    uint32_t ended = c.ended.load();
+    while (int32_t(c.mixing - ended) > 0 && !c.ended.compare_exchange_weak(ended, c.mixing)) {
+    }
+}
+
+// Asks the mixer to pass a block boundary; what was stopped before this call is never read by
+// the mixer once the returned request is acknowledged.
+uint32_t request_boundary() { return layer.request.fetch_add(1) + 1; }
+
+bool boundary_passed(uint32_t request) {
+    return int32_t(layer.acknowledged.load() - request) >= 0;
+}
+
+// Waits until the mixer has passed the boundary of `request`. The device calls every few
+// milliseconds; a device that has stopped calling (lost, or never started) holds no callback
+// either, which SDL's lock shows without keeping the mixer waiting on this thread.
+void wait_for_boundary(uint32_t request) {
+    if (!layer.device) return;   // no device: the mixer runs only inside sound_mix_frames
+    for (int32_t waited = 0; !boundary_passed(request); ++waited) {
+        if (waited == 50) {
+            SDL_LockAudioDevice(layer.device);
+            SDL_UnlockAudioDevice(layer.device);
+            return;
+        }
+        SDL_Delay(1);
+    }
+}
+
+void delete_retired(Retired& r);
+
+// Deletes what the mixer can no longer reach; with `all`, first waits until that is everything.
+void collect_retired(bool all) {
+    if (all && layer.retired_count > 0) {
+        wait_for_boundary(layer.retired[layer.retired_count - 1].request);
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < layer.retired_count; ++i) {
+        Retired& r = layer.retired[i];
+        if (!layer.device || boundary_passed(r.request)) {
+            delete_retired(r);
+        } else {
+            layer.retired[kept++] = r;
+        }
+    }
+    layer.retired_count = kept;
+}
+
+// Hands a sample or stream whose channels are stopped to deletion after the next boundary.
+void retire(Sample* sample, Stream* stream) {
+    if (layer.retired_count == MAX_RETIRED) collect_retired(true);
+    Retired& r = layer.retired[layer.retired_count++];
+    r.sample = sample;
+    r.stream = stream;
+    r.request = request_boundary();
+    collect_retired(false);
 }
 
 mpg123_handle* new_decoder() {
@@ -228,6 +344,13 @@ void delete_decoder(mpg123_handle* decoder) {
     if (!decoder) return;
     mpg123_close(decoder);
     mpg123_delete(decoder);
+}
+
+void delete_retired(Retired& r) {
+    delete r.sample;
+    if (r.stream) delete_decoder(r.stream->decoder);
+    delete r.stream;
+    r = Retired{};
 }
 
 int32_t decoder_rate(mpg123_handle* decoder) {
@@ -282,7 +405,7 @@ void apply_rewind(Stream& s) {
 // out: its frames added to dry at gain; the channel ends at the end of a pass unless it
 //      loops back and forth
 void mix_sample_channel(Channel& c, float gain, int32_t frames) {
-    const Sample& s = *c.sample;
+    const Sample& s = *c.mixing_sample;
     const int16_t* data = s.data.data();
     const int32_t length = int32_t(s.data.size());
     const double last = double(length - 1);
@@ -299,12 +422,12 @@ void mix_sample_channel(Channel& c, float gain, int32_t frames) {
         dry[2 * f + 1] += v;
         c.position += step * c.direction;
         if (c.direction > 0 && c.position > last) {
-            if (!bounce) { c.busy.store(false); return; }
+            if (!bounce) { end_mixed_sound(c); return; }
             c.position = last - (c.position - last);
             if (c.position < 0.0) c.position = 0.0;
             c.direction = -1;
         } else if (c.direction < 0 && c.position < 0.0) {
-            if (!bounce) { c.busy.store(false); return; }
+            if (!bounce) { end_mixed_sound(c); return; }
             c.position = -c.position;
             if (c.position > last) c.position = last;
             c.direction = 1;
@@ -331,7 +454,7 @@ bool skip_stream(Stream& s, double count) {
 // out: its frames added to dry at gain, read in runs that each fit the stream's buffer; the
 //      channel ends when the file cannot be decoded any further
 void mix_stream_channel(Channel& c, float gain, int32_t frames) {
-    Stream& s = *c.stream;
+    Stream& s = *c.mixing_stream;
     apply_rewind(s);
     const double step = double(c.frequency.load(std::memory_order_relaxed)) / SOUND_MIX_RATE;
     float* dry = layer.dry;
@@ -345,7 +468,7 @@ void mix_stream_channel(Channel& c, float gain, int32_t frames) {
         // The run reads the samples under its frames and the one after each for interpolation.
         const int32_t need = int32_t(s.fraction + (run - 1) * step) + 2;
         if (!fill_stream(s, need)) {
-            c.busy.store(false);
+            end_mixed_sound(c);
             return;
         }
         const int16_t* data = s.buffer + s.begin;
@@ -362,31 +485,60 @@ void mix_stream_channel(Channel& c, float gain, int32_t frames) {
         const double whole = std::floor(position);
         s.fraction = position - whole;
         if (!skip_stream(s, whole)) {
-            c.busy.store(false);
+            end_mixed_sound(c);
             return;
         }
     }
 }
 
+// Takes the channel's latest complete start and tells whether it has a sound to mix now: a
+// start is taken whole or, while the main thread is still writing one, not at all this block
+// (the old sound is being cut off anyway; the new one begins a block later).
+bool take_channel(Channel& c, int32_t index) {
+    const uint32_t change = c.change.load(std::memory_order_acquire);
+    if (change & 1) return false;
+    const uint32_t started = c.started.load(std::memory_order_relaxed);
+    Sample* sample = c.sample.load(std::memory_order_relaxed);
+    Stream* stream = c.stream.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (c.change.load(std::memory_order_relaxed) != change) return false;
+    if (started != c.mixing) {
+        c.mixing = started;
+        c.mixing_sample = sample;
+        c.mixing_stream = stream;
+        c.position = 0.0;
+        c.direction = 1;
+    }
+    if (int32_t(c.ended.load() - c.mixing) >= 0) return false;   // stopped or over
+    if (c.paused.load(std::memory_order_relaxed)) return false;
+    if (c.mixing_stream) {
+        return c.mixing_stream->owner.load(std::memory_order_relaxed) == index;
+    }
+    return c.mixing_sample != nullptr;
+}
+
 // One block: channels into dry, units from wet in ascending priority, into out_block.
 void mix_block() {
+    // Read before any channel: everything stopped before this request is seen stopped below.
+    const uint32_t request = layer.request.load();
     std::memset(layer.dry, 0, sizeof layer.dry);
     const float master = float(layer.master_volume.load(std::memory_order_relaxed)) / 255.0f;
-    for (Channel& c : layer.channels) {
-        if (!c.busy.load(std::memory_order_relaxed) || c.paused.load(std::memory_order_relaxed)) {
-            continue;
-        }
+    for (int32_t index = 0; index < SOUND_CHANNELS; ++index) {
+        Channel& c = layer.channels[index];
+        if (!take_channel(c, index)) continue;
         float gain = float(c.volume.load(std::memory_order_relaxed)) / 255.0f;
-        if (c.sample) {
+        if (c.mixing_sample) {
             mix_sample_channel(c, gain * master, BLOCK_FRAMES);
-        } else if (c.stream) {
+        } else {
             mix_stream_channel(c, gain, BLOCK_FRAMES);
         }
     }
     std::memcpy(layer.wet, layer.dry, sizeof layer.wet);
     void* current = layer.wet;
-    for (int32_t k = 0; k < layer.unit_count; ++k) {
-        Unit& u = layer.units[layer.unit_order[k]];
+    const uint32_t order = layer.unit_order.load(std::memory_order_acquire);
+    const int32_t* unit_order = layer.unit_orders[order >> 8];
+    for (int32_t k = 0; k < int32_t(order & 0xFF); ++k) {
+        Unit& u = layer.units[unit_order[k]];
         if (!u.active.load(std::memory_order_relaxed)) continue;
         void* result = u.callback(layer.dry, current, BLOCK_FRAMES, u.user);
         if (result) current = result;
@@ -403,6 +555,7 @@ void mix_block() {
     }
     layer.history_written.store(written + BLOCK_FRAMES, std::memory_order_release);
     layer.out_taken = 0;
+    layer.acknowledged.store(request);
 }
 
 void mix_output(int16_t* out, int32_t frames) {
@@ -431,27 +584,67 @@ void raise_mixing_thread_priority() {
     }
 }
 
+int64_t monotonic_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// How regularly the device calls: a call that comes more than a whole period after its time
+// means the thread was kept off a core for that long, and the server's buffer had to cover it.
+// The first calls fill the server's buffer and wait for its stream to start: not counted.
+constexpr int64_t UNTIMED_CALLS = 64;
+void time_device_call() {
+    const int64_t now = monotonic_us();
+    if (layer.calls.load(std::memory_order_relaxed) >= UNTIMED_CALLS) {
+        const int64_t gap = now - layer.last_call_us;
+        if (gap > layer.longest_call_gap_us.load(std::memory_order_relaxed)) {
+            layer.longest_call_gap_us.store(gap, std::memory_order_relaxed);
+        }
+        const int64_t period_us = int64_t(layer.device_frames) * 1000000 / SOUND_MIX_RATE;
+        if (gap > 2 * period_us) layer.late_calls.fetch_add(1, std::memory_order_relaxed);
+    }
+    layer.last_call_us = now;
+    layer.last_call_at_us.store(now, std::memory_order_relaxed);
+    layer.calls.fetch_add(1, std::memory_order_release);
+}
+
 void SDLCALL device_callback(void*, Uint8* stream, int bytes) {
     if (!layer.thread_raised) {
         layer.thread_raised = true;
         raise_mixing_thread_priority();
     }
+    time_device_call();
     mix_output(reinterpret_cast<int16_t*>(stream), bytes / int(2 * sizeof(int16_t)));
 }
 
 void reset_mixer() {
     for (Channel& c : layer.channels) {
-        c.busy.store(false);
-        c.sample = nullptr;
-        c.stream = nullptr;
+        c.change.store(0);
+        c.started.store(0);
+        c.ended.store(0);
+        c.sample.store(nullptr);
+        c.stream.store(nullptr);
+        c.mixing = 0;
+        c.mixing_sample = nullptr;
+        c.mixing_stream = nullptr;
     }
     for (Unit& u : layer.units) {
         u.callback = nullptr;
         u.active.store(false);
     }
     layer.unit_count = 0;
+    layer.unit_order.store(0);
+    layer.unit_order_request = 0;
     layer.master_volume.store(255);
+    layer.request.store(0);
+    layer.acknowledged.store(0);
     layer.thread_raised = false;
+    layer.last_call_us = 0;
+    layer.last_call_at_us.store(0);
+    layer.calls.store(0);
+    layer.late_calls.store(0);
+    layer.longest_call_gap_us.store(0);
     std::memset(layer.out_block, 0, sizeof layer.out_block);
     layer.out_taken = BLOCK_FRAMES;
     for (auto& h : layer.history) h.store(0.0f);
@@ -515,6 +708,7 @@ void sound_close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     layer.started = false;
+    collect_retired(true);   // no device any more: nothing is left to wait for
     reset_mixer();
     for (Sample*& s : layer.samples) {
         delete s;
@@ -546,6 +740,7 @@ void sound_set_sample_master_volume(int32_t volume) {
 
 int32_t sound_load_sample(const char* path) {
     if (!layer.started || !path) return 0;
+    collect_retired(false);
     mpg123_handle* decoder = new_decoder();
     if (!decoder) return 0;
     auto sample = std::make_unique<Sample>();
@@ -585,17 +780,11 @@ int32_t sound_sample_length(int32_t handle) {
 void sound_free_sample(int32_t handle) {
     Sample* s = sample_of(handle);
     if (!s) return;
-    {
-        DeviceLock lock;
-        for (Channel& c : layer.channels) {
-            if (c.sample == s) {
-                c.busy.store(false);
-                c.sample = nullptr;
-            }
-        }
-        layer.samples[handle - 1] = nullptr;
+    for (Channel& c : layer.channels) {
+        if (c.sample.load(std::memory_order_relaxed) == s) stop_channel(c);
     }
-    delete s;
+    layer.samples[handle - 1] = nullptr;
+    retire(s, nullptr);
 }
 
 int32_t sound_open_stream(const char* path) {
@@ -605,6 +794,7 @@ int32_t sound_open_stream(const char* path) {
         if (!layer.streams[i]) slot = i;
     }
     if (slot < 0) return 0;
+    collect_retired(false);
     auto stream = std::make_unique<Stream>();
     stream->decoder = new_decoder();
     if (!stream->decoder) return 0;
@@ -629,25 +819,25 @@ int32_t sound_open_stream(const char* path) {
     return slot + 1;
 }
 
+// Stops every channel whose latest start is the stream.
+void stop_stream_channels(const Stream* s) {
+    for (Channel& c : layer.channels) {
+        if (c.stream.load(std::memory_order_relaxed) == s) stop_channel(c);
+    }
+}
+
 int32_t sound_play_stream_paused(int32_t handle) {
     Stream* s = stream_of(handle);
     if (!s) return -1;
-    DeviceLock lock;
-    for (Channel& c : layer.channels) {   // one channel per stream
-        if (c.stream == s) c.busy.store(false);
-    }
+    stop_stream_channels(s);   // one channel per stream
     int32_t index = find_free_channel();
     if (index < 0) return -1;
+    s->owner.store(index, std::memory_order_relaxed);
     return start_channel(index, nullptr, s, s->rate, true);
 }
 
 void sound_stop_stream(int32_t handle) {
-    Stream* s = stream_of(handle);
-    if (!s) return;
-    DeviceLock lock;
-    for (Channel& c : layer.channels) {
-        if (c.stream == s) c.busy.store(false);
-    }
+    if (Stream* s = stream_of(handle)) stop_stream_channels(s);
 }
 
 void sound_rewind_stream(int32_t handle) {
@@ -658,18 +848,9 @@ void sound_rewind_stream(int32_t handle) {
 void sound_close_stream(int32_t handle) {
     Stream* s = stream_of(handle);
     if (!s) return;
-    {
-        DeviceLock lock;
-        for (Channel& c : layer.channels) {
-            if (c.stream == s) {
-                c.busy.store(false);
-                c.stream = nullptr;
-            }
-        }
-        layer.streams[handle - 1] = nullptr;
-    }
-    delete_decoder(s->decoder);
-    delete s;
+    stop_stream_channels(s);
+    layer.streams[handle - 1] = nullptr;
+    retire(nullptr, s);
 }
 
 bool sound_find_tag_frame(int32_t handle, const char* name, const uint8_t** data,
@@ -686,7 +867,6 @@ int32_t sound_play_sample(int32_t channel, int32_t handle) {
     Sample* s = sample_of(handle);
     if (!s) return -1;
     if (channel != SOUND_ANY_CHANNEL && (channel < 0 || channel >= SOUND_CHANNELS)) return -1;
-    DeviceLock lock;
     int32_t index = channel == SOUND_ANY_CHANNEL ? find_free_channel() : channel;
     if (index < 0) return -1;
     return start_channel(index, s, nullptr, s->rate, false);
@@ -712,14 +892,15 @@ void sound_set_paused(int32_t channel, bool paused) {
 
 bool sound_is_playing(int32_t channel) {
     Channel* c = channel_of(channel);
-    return c && c->busy.load();
+    return c && is_playing(*c);
 }
 
 int32_t sound_channel_sample(int32_t channel) {
     Channel* c = channel_of(channel);
-    if (!c || !c->busy.load() || !c->sample) return 0;
+    Sample* sample = c ? c->sample.load(std::memory_order_relaxed) : nullptr;
+    if (!sample || !is_playing(*c)) return 0;
     for (int32_t i = 0; i < MAX_SAMPLES; ++i) {
-        if (layer.samples[i] == c->sample) return i + 1;
+        if (layer.samples[i] == sample) return i + 1;
     }
     return 0;
 }
@@ -728,23 +909,38 @@ int32_t sound_effect_buffer_frames() { return BLOCK_FRAMES; }
 
 int32_t sound_device_buffer_frames() { return layer.device_frames; }
 
+SoundDeviceTiming sound_device_timing() {
+    SoundDeviceTiming t;
+    t.calls = layer.calls.load(std::memory_order_acquire);
+    t.late_calls = layer.late_calls.load(std::memory_order_relaxed);
+    t.longest_gap_ms = double(layer.longest_call_gap_us.load(std::memory_order_relaxed)) / 1000.0;
+    t.last_call_ms = double(layer.last_call_at_us.load(std::memory_order_relaxed)) / 1000.0;
+    return t;
+}
+
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer) {
     if (!layer.started || !callback || layer.unit_count >= MAX_UNITS) return 0;
-    DeviceLock lock;
     int32_t index = layer.unit_count;
     Unit& u = layer.units[index];
     u.callback = callback;
     u.priority = priority;
     u.user = user_buffer;
     u.active.store(false);
-    // Insert into the order after every unit of the same or lower priority.
-    int32_t k = index;
-    while (k > 0 && layer.units[layer.unit_order[k - 1]].priority > priority) {
-        layer.unit_order[k] = layer.unit_order[k - 1];
-        --k;
-    }
-    layer.unit_order[k] = index;
+    // The new order goes into the copy the mixer is not reading: the one published before the
+    // current one, which the mixer has left once it passed a boundary after that publication.
+    wait_for_boundary(layer.unit_order_request);
+    const uint32_t published = layer.unit_order.load(std::memory_order_relaxed);
+    const int32_t* old_order = layer.unit_orders[published >> 8];
+    const uint32_t next = 1 - (published >> 8);
+    int32_t* order = layer.unit_orders[next];
+    // Insert after every unit of the same or lower priority.
+    int32_t k = 0;
+    for (; k < index && layer.units[old_order[k]].priority <= priority; ++k) order[k] = old_order[k];
+    order[k] = index;
+    for (; k < index; ++k) order[k + 1] = old_order[k];
     layer.unit_count = index + 1;
+    layer.unit_order.store(next << 8 | uint32_t(index + 1), std::memory_order_release);
+    layer.unit_order_request = request_boundary();
     return index + 1;
 }
 

@@ -68,6 +68,17 @@ int32_t sound_effect_buffer_frames();                          // frames per eff
 // Frames the output device takes per callback (0 with no device). A sound started between two
 // callbacks is mixed at the next one and then waits behind what the device still holds.
 int32_t sound_device_buffer_frames();
+// How the device keeps its rhythm: its callbacks so far; after the first few (which fill the
+// server's buffer), those that came more than a whole period late (the sound server had to
+// cover the wait from its own buffer) and the longest time between two; and when the latest
+// began (CLOCK_MONOTONIC, in ms). All zero with no device.
+struct SoundDeviceTiming {
+    int64_t calls = 0;
+    int64_t late_calls = 0;
+    double longest_gap_ms = 0.0;
+    double last_call_ms = 0.0;
+};
+SoundDeviceTiming sound_device_timing();
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer);
 void sound_set_unit_active(int32_t unit, bool active);
 

@@ -4,8 +4,11 @@
 #include "audio/sound_local.h"
 #include "audio_fixtures.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -444,6 +447,108 @@ TEST(SoundLayerDevice, RunsOnSdlsDummyDriver) {
     sound_close();
     EXPECT_FALSE(sound_started());
     EXPECT_EQ(sound_device_buffer_frames(), 0);
+}
+
+// Units created while the device mixes: each checks that the unit before it in the block had
+// a lower priority, from the mark that unit left in the first value of the buffer (far above
+// anything 32 channels can mix).
+constexpr float UNIT_MARK = 1.0e7f;
+std::atomic<int32_t> unit_calls{0};
+std::atomic<int32_t> units_out_of_order{0};
+
+template <int PRIORITY>
+void* mark_priority(void*, void* current, int32_t frames, void* user) {
+    const float* in = static_cast<const float*>(current);
+    float* out = static_cast<float*>(user);
+    if (in[0] >= UNIT_MARK && in[0] > UNIT_MARK + float(PRIORITY)) units_out_of_order.fetch_add(1);
+    for (int32_t i = 0; i < 2 * frames; ++i) out[i] = in[i];
+    out[0] = UNIT_MARK + float(PRIORITY);
+    unit_calls.fetch_add(1);
+    return out;
+}
+
+// The main thread starts, cuts off, frees and closes sounds as fast as it can while SDL's own
+// thread mixes them: a start is never lost to a sound ending in the mixer at the same moment,
+// a freed sample or closed stream is never read again (the sanitizer builds catch that), and
+// nothing waits for long.
+TEST(SoundLayerDevice, StartsStopsAndFreesWhileTheDeviceMixes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fixtures::TempDir dir;
+    const std::vector<int16_t> tone = fixtures::sine(8000, 441.0, 8000.0);
+    ASSERT_TRUE(fixtures::write_file(dir.file("loop.mp3"), fixtures::encode_mp3(tone)));
+    ASSERT_TRUE(sound_start(true));
+    const std::vector<int16_t> blip(100, 3000);              // ends inside one block
+    const std::vector<int16_t> long_sound(441000, 1000);     // ten seconds: never ends here
+    const int32_t short_sample = sound_create_sample(blip.data(), int32_t(blip.size()), 44100);
+    int32_t stream = sound_open_stream(dir.file("loop.mp3").c_str());
+    ASSERT_NE(stream, 0);
+    struct UnitCase { EffectCallback callback; int32_t priority; };
+    const UnitCase units[] = {{mark_priority<7>, 7}, {mark_priority<3>, 3}, {mark_priority<9>, 9},
+                              {mark_priority<1>, 1}, {mark_priority<5>, 5}, {mark_priority<8>, 8},
+                              {mark_priority<2>, 2}, {mark_priority<6>, 6}};
+    std::vector<std::vector<float>> unit_buffers;
+    unit_buffers.reserve(8);
+    int32_t fixed = -1;
+    int32_t stream_channel = -1;
+    for (int32_t round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const int32_t held = sound_create_sample(long_sound.data(), int32_t(long_sound.size()), 44100);
+        for (int32_t k = 0; k < 4; ++k) sound_play_sample(SOUND_ANY_CHANNEL, short_sample);
+        // Taken from the lowest free channels, the ones the blips end on.
+        const int32_t any = sound_play_sample(SOUND_ANY_CHANNEL, held);
+        ASSERT_GE(any, 0);
+        EXPECT_TRUE(sound_is_playing(any));
+        EXPECT_EQ(sound_channel_sample(any), held);
+        sound_set_frequency(any, 22050 + round);
+        sound_set_volume(any, round & 255);
+        sound_set_loop_mode(any, round % 2 ? LOOP_BACK_AND_FORTH : LOOP_OFF);
+        const int32_t before = fixed;
+        fixed = sound_play_sample(31, held);
+        EXPECT_TRUE(sound_is_playing(fixed));
+        if (before >= 0) {
+            EXPECT_FALSE(sound_is_playing(before));
+        }
+        if (round % 3 == 0) {
+            sound_stop_stream(stream);
+            EXPECT_FALSE(sound_is_playing(stream_channel));
+            stream_channel = sound_play_stream_paused(stream);
+            // Fast, so that decoding keeps the mixer inside the stream for a good while.
+            sound_set_frequency(stream_channel, 3000000);
+            sound_set_paused(stream_channel, false);
+            EXPECT_TRUE(sound_is_playing(stream_channel));
+        }
+        // Freed and closed a little after a device callback began, while the mixer is likely
+        // inside them (decoding the fast stream takes it a good part of a millisecond).
+        const int64_t calls = sound_device_timing().calls;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (sound_device_timing().calls == calls && std::chrono::steady_clock::now() < give_up) {
+        }
+        const auto act = std::chrono::steady_clock::now() + std::chrono::microseconds(40 * (round % 8));
+        while (std::chrono::steady_clock::now() < act) {
+        }
+        if (round % 6 == 5) {
+            sound_close_stream(stream);
+            EXPECT_FALSE(sound_is_playing(stream_channel));
+            stream = sound_open_stream(dir.file("loop.mp3").c_str());
+            ASSERT_NE(stream, 0);
+        }
+        if (round % 40 == 0 && round / 40 < 8) {
+            unit_buffers.emplace_back(size_t(sound_effect_buffer_frames() + 256) * 2);
+            const UnitCase& u = units[round / 40];
+            const int32_t unit = sound_create_unit(u.callback, u.priority, unit_buffers.back().data());
+            ASSERT_NE(unit, 0);
+            sound_set_unit_active(unit, true);
+        }
+        sound_free_sample(held);
+        EXPECT_FALSE(sound_is_playing(any));
+        EXPECT_FALSE(sound_is_playing(fixed));
+        EXPECT_EQ(sound_channel_sample(any), 0);
+    }
+    const int32_t unit_calls_before = unit_calls.load();
+    SDL_Delay(100);
+    EXPECT_GT(unit_calls.load(), unit_calls_before);   // the device went on mixing to the end
+    EXPECT_EQ(units_out_of_order.load(), 0);
+    sound_close();
 }
 
 // --- tags --------------------------------------------------------------------------------
