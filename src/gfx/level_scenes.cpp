@@ -328,8 +328,8 @@ void draw_level_scene() {
         const float glow[4] = {0.55f, 0.05f, 0.06666f, 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, glow);
     }
-    // Every cube of a scene shares one state: they go out as one batch.
-    begin_cube_batch();
+    // Every cube of a scene shares one state: they go out as one batch, of small faces.
+    begin_cube_batch(true);
     switch (scene) {
         case SCENE_FRACTAL: draw_fractal(t); break;
         case SCENE_STREAM: draw_stream(t); break;

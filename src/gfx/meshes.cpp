@@ -84,6 +84,7 @@ constexpr int CUBE_FACES = 6;
 BatchVertex batch[BATCH_CUBES * CUBE_FACES * FACE_VERTICES];   // made once, never per frame
 int batch_vertices = 0;
 int batch_depth = 0;
+bool batch_nearer_level = false;   // chosen by the outermost begin_cube_batch
 
 // What every cube of the pending batch shares, read when its first cube arrives.
 struct BatchState {
@@ -321,7 +322,14 @@ void draw_batch() {
     for (int b = 0; span.data != nullptr && b < bucket_count; ++b) {
         if (bucket_faces[b] == 0) continue;
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bucket_texture[b]));
+        GLint filter = 0;
+        if (batch_nearer_level && bucket_texture[b] != 0) {
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+            if (filter == GL_LINEAR_MIPMAP_LINEAR)
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        }
         glDrawArrays(GL_QUADS, first_face[b] * FACE_VERTICES, bucket_faces[b] * FACE_VERTICES);
+        if (filter == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         ++counts.draws;
     }
     glPopMatrix();
@@ -472,7 +480,9 @@ void set_cube_path(CubePath path) {
 
 CubePath cube_path() { return current_path; }
 
-void begin_cube_batch() { ++batch_depth; }
+void begin_cube_batch(bool nearer_mip_level) {
+    if (batch_depth++ == 0) batch_nearer_level = nearer_mip_level;
+}
 
 void end_cube_batch() {
     if (batch_depth == 0) return;

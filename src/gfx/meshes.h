@@ -33,7 +33,13 @@ CubePath cube_path();
 // ambient, ...) and any other drawing must be preceded by flush_cube_batch(). Batches nest: only
 // the outermost end draws. Drawing restores every state it touches and leaves the current normal
 // and texture coordinate as the literal path does.
-void begin_cube_batch();
+//
+// `nearer_mip_level`: where a texture is made to blend its two nearest mipmap levels (trilinear),
+// the batch's faces read the nearer level alone, bilinearly: half the texel reads per fragment.
+// For the many small cubes of the level scenes and the board's cells (faces 10 to 40 pixels wide,
+// the texture's own size 256) the two cannot be told apart; text keeps the blend, its faces are
+// so small that the levels would show. The outermost begin decides.
+void begin_cube_batch(bool nearer_mip_level = false);
 void end_cube_batch();
 void flush_cube_batch();
 

@@ -77,7 +77,13 @@ inline void fill_textures(bool like_the_game) {
                 p[3] = 255;
             }
         glBindTexture(GL_TEXTURE_2D, procedural_textures[slot]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        if (slot <= TEXTURE_SLOT_XOR) {
+            // Mipmapped as the game makes them: the cubes show them minified.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB8, 256, 256, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        }
         if (slot == TEXTURE_SLOT_CLOUD) std::memcpy(cloud_pixels, pixels.data(), sizeof cloud_pixels);
     }
     if (!like_the_game) std::memset(cloud_pixels, 255, sizeof cloud_pixels);

@@ -262,6 +262,52 @@ TEST_F(CubeFastPathTest, ABatchRestoresTheStateItTouches) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A texture whose levels 0..3 are white and 4 on black: a face at level of detail 3.3 shows 70 %
+// grey when the two nearest levels are blended and white when the nearer one is read alone.
+TEST_F(CubeFastPathTest, SmallFaceBatchesReadTheNearerMipmapLevelAndKeepTheFilter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    std::vector<uint8_t> level(256 * 256 * 4);
+    for (int k = 0; (256 >> k) > 0; ++k) {
+        std::fill(level.begin(), level.end(), static_cast<uint8_t>(k <= 3 ? 255 : 0));
+        glTexImage2D(GL_TEXTURE_2D, k, GL_RGB8, 256 >> k, 256 >> k, 0, GL_BGRA, GL_UNSIGNED_BYTE, level.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The face is 26 pixels high: 256 / 26 = 2^3.3 (and less across, the wider side).
+    constexpr float EDGE = 26.0f / HEIGHT;
+    const struct {
+        CubePath path;
+        bool nearer;
+        int low, high;   // the face centre's red
+    } cases[] = {
+        {CUBE_PATH_LITERAL, true, 160, 200},   // the literal path always blends
+        {CUBE_PATH_BATCHED, false, 160, 200},
+        {CUBE_PATH_BATCHED, true, 250, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "path " << c.path << ", nearer level " << c.nearer);
+        set_cube_path(c.path);
+        begin_frame();
+        glDisable(GL_LIGHTING);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        begin_cube_batch(c.nearer);
+        glTranslatef(0.5f, 0.5f, 0.0f);
+        draw_cube(EDGE);
+        end_cube_batch();
+        const int red = read_frame().at(0.5, 0.5).r;
+        EXPECT_GE(red, c.low);
+        EXPECT_LE(red, c.high);
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        EXPECT_EQ(filter, GL_LINEAR_MIPMAP_LINEAR);
+    }
+    glEnable(GL_LIGHTING);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(CubeFastPathTest, CubesOutsideTheViewAreLeftOutAndNothingElseIs) {
     set_cube_path(CUBE_PATH_BATCHED);
     reset_cube_batch_counts();

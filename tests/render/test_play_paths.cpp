@@ -3,6 +3,7 @@
 // fixes every input (clock, generator, spectrum, cloud texture, game state), draws the whole
 // picture on both paths and holds the game's to a PSNR of 40 dB over the picture and 30 dB in
 // every 32 x 32 tile; the pictures and their amplified difference go to the test output.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -115,7 +116,9 @@ protected:
             return gltest::read_frame(WIDTH, HEIGHT);
         };
         const gltest::PathPictures p = gltest::draw_on_both_paths(set_inputs, draw);
-        EXPECT_TRUE(gltest::paths_match(p, "play_paths_" + name));
+        const ::testing::AssertionResult match = gltest::paths_match(p, "play_paths_" + name);
+        std::printf("  %s\n", match.message());   // the margins, for whoever tunes a path
+        EXPECT_TRUE(match);
     }
 
 private:
