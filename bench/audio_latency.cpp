@@ -256,7 +256,8 @@ void bench_audio_latency(const BenchOptions&) {
                                        "--disallow-exit", "--use-pid-file=no",
                                        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
                                        "--load=module-null-sink sink_name=k3sink rate=44100 channels=2"};
-    if (std::system("chrt -r 10 true >/dev/null 2>&1") == 0) daemon.insert(daemon.begin(), {"chrt", "-r", "10"});
+    const bool real_time = std::system("chrt -r 10 true >/dev/null 2>&1") == 0;
+    if (real_time) daemon.insert(daemon.begin(), {"chrt", "-r", "10"});
     const pid_t server = spawn(daemon, -1, (dir + "/daemon.log").c_str());
     bool up = false;
     for (int i = 0; i < 50 && !up; ++i) {
@@ -264,6 +265,11 @@ void bench_audio_latency(const BenchOptions&) {
         if (!up) usleep(100000);
     }
     std::system("pactl set-default-sink k3sink >/dev/null 2>&1");
+    // The daemon sets its main thread back to an ordinary priority, and that thread passes every
+    // block and request for data between the game and the sink: on a loaded machine it stalls
+    // for tens of milliseconds and the stream runs dry whatever the game does. As in the
+    // real-server test, the server as a whole runs in real time.
+    if (up && real_time) std::system(("chrt -r -p 10 " + std::to_string(server) + " >/dev/null 2>&1").c_str());
 
     LatencyResult r;
     int result_pipe[2];

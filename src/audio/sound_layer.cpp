@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -38,10 +39,16 @@ constexpr int32_t MIXER_TYPE = 5;              // 32-bit float frames on the 16-
 // block is short: 256 frames (5.8 ms) keep the wait small, and the effect units, which are
 // called once per block, cost no more per frame.
 constexpr int32_t BLOCK_FRAMES = 256;          // stereo frames mixed at once = per unit call
-// Frames the device is asked to take per callback. SDL's PulseAudio output asks the server for
-// a buffer of the same length, so a sound waits at most one callback to be mixed and one buffer
-// to be played: about 12 ms in all, inside the 20 ms a player's key may take to be heard.
+// Frames the device is asked to take per callback: a sound waits at most one callback to be
+// mixed.
 constexpr int32_t DEVICE_FRAMES = 256;
+// What a PulseAudio server (or PipeWire's PulseAudio interface) keeps of ours ahead of the
+// speaker. SDL asks for one callback's length, 5.8 ms; a mixing thread that comes one period
+// late then finds the server already dry, and on two loaded cores that happens every few
+// seconds. 12 ms covers a callback more than a whole period late and keeps a new sound within
+// the 20 ms a player's key may take to be heard (measured on two loaded cores: a median of
+// 11 to 14 ms, at worst 17 ms, and no break). A player's own PULSE_LATENCY_MSEC is left as it is.
+constexpr const char* SERVER_BUFFER_MS = "12";
 // Below the sound server's own real-time threads, above every ordinary thread.
 constexpr int MIXING_THREAD_RT_PRIORITY = 3;
 constexpr int32_t MAX_SAMPLES = 512;
@@ -678,6 +685,8 @@ bool sound_start(bool with_device) {
             std::snprintf(start_error, sizeof start_error, "%s", SDL_GetError());
             return false;
         }
+        // libpulse reads it when the stream is made (and only libpulse reads it).
+        setenv("PULSE_LATENCY_MSEC", SERVER_BUFFER_MS, 0);
         SDL_AudioSpec want{};
         want.freq = SOUND_MIX_RATE;
         want.format = AUDIO_S16SYS;

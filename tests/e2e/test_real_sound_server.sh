@@ -39,8 +39,8 @@ chmod 700 "$PA_DIR/runtime"
 export XDG_RUNTIME_DIR="$PA_DIR/runtime" PULSE_RUNTIME_PATH="$PA_DIR/runtime"
 export PULSE_STATE_PATH="$PA_DIR/state" HOME="$PA_DIR/home"
 export PULSE_SERVER="unix:$PA_DIR/runtime/native"
-# A desktop's server runs its threads in real time (through rtkit); as root the test's server
-# asks for it directly.
+# A desktop's server runs its sink threads in real time (through rtkit); as root the test's
+# server asks for it directly.
 realtime=()
 chrt -r 10 true 2>/dev/null && realtime=(chrt -r 10)
 "${realtime[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
@@ -61,6 +61,13 @@ for _ in $(seq 1 50); do
 done
 pactl info >/dev/null 2>&1 || { cat "$PA_DIR/daemon.log" >&2; e2e_fail "the sound server did not start"; }
 pactl set-default-sink k3sink
+# The daemon leaves its main thread at an ordinary priority, and that thread passes every
+# request for data and every block between the game and the real-time sink thread: with the
+# suite keeping both cores busy it stalls for 30 to 90 ms and the stream runs dry whatever the
+# game does. Here the server is the test's equipment, so it gets real time as a whole.
+if [ ${#realtime[@]} -gt 0 ]; then chrt -r -p 10 "$PA_PID" >/dev/null; fi
+# Scheduling class and priority of each named thread of a process.
+threads_of() { ps -L -o comm=,cls=,rtprio= -p "$1" | sort -u | awk '{ printf "%s %s %s; ", $1, $2, $3 }'; }
 
 # --- play --------------------------------------------------------------------------------
 export SDL_AUDIODRIVER=pulseaudio
@@ -75,15 +82,21 @@ REC_PID=$!
 
 e2e_skip_intro
 MENU_AT=$(since "$REC_START" "$(seconds)")
-sleep 2
-pactl list sink-inputs | grep -E 'Buffer Latency|Sink Latency' | sed 's/^\s*/server: /' || true
-sleep 12
+echo "threads: game: $(threads_of "$E2E_PID")"
+echo "threads: server: $(threads_of "$PA_PID")"
+# Where the machine grants real time, the game's mixing thread must have taken it.
+if [ ${#realtime[@]} -gt 0 ] && ! ps -L -o comm=,cls= -p "$E2E_PID" | grep -q '^SDLAudio.* RR$'; then
+  e2e_fail "the game's mixing thread runs without real-time scheduling"
+fi
+sleep 14
 e2e_alive
 # Enter on the first item confirms it: the confirmation sound plays.
 KEY_AT=$(since "$REC_START" "$(seconds)")
 e2e_keys 1.0 Return
 e2e_keys 1.0 Return
 GAME_AT=$(since "$REC_START" "$(seconds)")
+# Asked where no break is looked for: the server answers on the thread that passes the data.
+pactl list sink-inputs | grep -E 'Buffer Latency|Sink Latency' | sed 's/^\s*/server: /' || true
 e2e_keys 0.5 Return
 # Half a minute of a game: turns and moves with the game's own music and sounds. No drops: the
 # pieces fall at the first level's pace, so no line is cleared and no level brings the next
