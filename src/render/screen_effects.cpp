@@ -220,7 +220,17 @@ void draw_interference() {
     set_text_material(dim * std::fabs(std::sin(tint)), dim * std::fabs(std::sin(0.75f * tint + 100.0f)),
                       dim * std::fabs(std::sin(0.666f * tint + 300.0f)),
                       0.666f + 0.333f * std::fabs(0.25f * std::cos(0.00013f * t) + 0.75f * std::sin(0.0003f * t)));
+    // The cloud is smooth noise, 256 texels stretched over the screen: neighbouring texels differ
+    // by a step of grey or two, so on the game's path each texel fills its block of pixels
+    // unblended, which spares the renderer the bilinear weights of a whole-screen layer.
+    GLint magnification = GL_LINEAR;
+    const bool unfiltered = cube_path() == CUBE_PATH_BATCHED;
+    if (unfiltered) {
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     full_screen_quad(0.0f);
+    if (unfiltered) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/screen_effects.h"
+#include "render/render_local.h"
 #include "render_fixture.h"
 
 using namespace rendertest;
@@ -82,9 +83,17 @@ Frame draw_interference_frame() {
 }
 
 TEST_F(EffectsTest, InterferenceSetsTheStipplePatternAndDrawsItsShareOfTheGenerator) {
+    bind_slot(TEXTURE_SLOT_CLOUD);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const uint32_t before = random_state;
     draw_interference_frame();
     EXPECT_EQ(draws_between(before, random_state), 1024 + 2 + CLOUD_SIZE * CLOUD_SIZE);
+    // The game's path draws the cloud unfiltered and leaves its texture as made.
+    GLint magnification = 0;
+    bind_slot(TEXTURE_SLOT_CLOUD);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
+    EXPECT_EQ(magnification, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // Left for the pause and end-of-game texts: at most every other pixel of a row passes.
     GLubyte pattern[128];
     glGetPolygonStipple(pattern);
