@@ -18,6 +18,7 @@ struct BenchOptions {
     int ms_per_display = 16;     // screen clock advance per display call in the scripted game
     bool run_steps = true;
     bool run_pictures = true;
+    bool front_end_only = false; // --only=menus: the pictures of the intro, menu and score table alone
     bool run_mixer = true;
     bool run_latency = true;
     bool run_startup = true;

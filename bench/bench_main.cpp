@@ -65,6 +65,7 @@ void usage() {
         "                [--ms-per-display=N] [--quick] [--tsv]\n"
         "  DATA_DIR           the directory holding Data/ (default: the program's own directory)\n"
         "  --only=LIST        any of steps,mixer,latency,pictures,heap,startup,assetgen,\n"
+        "                     or menus (the intro, menu and score-table pictures alone),\n"
         "                     comma separated\n"
         "  --frames=N         complete pictures per run and screen (default 10)\n"
         "  --steps=N          game steps per run of ordinary play (default 200000)\n"
@@ -106,7 +107,8 @@ bool parse(int argc, char** argv, BenchOptions& options) {
             options.run_steps = has("steps");
             options.run_mixer = has("mixer");
             options.run_latency = has("latency");
-            options.run_pictures = has("pictures");
+            options.run_pictures = has("pictures") || has("menus");
+            options.front_end_only = has("menus") && !has("pictures");
             options.run_heap = has("heap");
             options.run_startup = has("startup");
             options.run_assetgen = has("assetgen");
@@ -208,6 +210,8 @@ int main(int argc, char** argv) {
             if (options.run_pictures) {
                 bench_pictures(options);
                 print_load();
+            }
+            if (options.run_pictures && !options.front_end_only) {
                 bench_cube_paths(options);
                 print_load();
             }

@@ -260,6 +260,7 @@ void bench_pictures(const BenchOptions& options) {
                      allocations_per_picture(frames, [] { draw_whole_screen(display); }), "1", 0.0, Goal::AT_MOST);
     }
 
+    if (options.front_end_only) return;
     stop_intro_music();
     level_count = 80;
     change_screen(SCREEN_PLAYING);
