@@ -319,19 +319,56 @@ void set_vertex(ArrayVertex& v, float x, float y, float z, float s, float t) {
     v.t = t;
 }
 
+// A model-view matrix made on the CPU as glTranslatef, glRotatef and glScalef make it (column-
+// major, as OpenGL keeps it), so that quads with transforms of their own go out in one draw: every
+// draw costs the software renderer an allocation of its own, whatever its size.
+struct Transform {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    void multiply(const float r[16]) {
+        float out[16];
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row)
+                out[c * 4 + row] = m[row] * r[c * 4] + m[4 + row] * r[c * 4 + 1] + m[8 + row] * r[c * 4 + 2] +
+                                   m[12 + row] * r[c * 4 + 3];
+        std::memcpy(m, out, sizeof m);
+    }
+    void translate(float x, float y, float z) {
+        const float r[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+        multiply(r);
+    }
+    void scale(float x, float y, float z) {
+        const float r[16] = {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+        multiply(r);
+    }
+    // Degrees about the axis (x, y, z), which need not have unit length.
+    void rotate(float degrees, float x, float y, float z) {
+        const float length = std::sqrt(x * x + y * y + z * z);
+        if (length == 0.0f) return;
+        x /= length;
+        y /= length;
+        z /= length;
+        const float a = degrees * 0.017453292519943295f;
+        const float c = std::cos(a), s = std::sin(a), k = 1.0f - c;
+        const float r[16] = {x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0,
+                             x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0,
+                             x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0,
+                             0,                 0,                 0,                 1};
+        multiply(r);
+    }
+    // The eye position of (x, y, z): the menu's transforms keep w at 1.
+    void place(ArrayVertex& v, float x, float y, float z) const {
+        v.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        v.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        v.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+};
+
 // The quad of the literal path's glBegin(GL_QUADS) ... glEnd() with the same corners.
 void draw_array_quad(const float corners[4][2], const float coords[4][2]) {
     ArrayVertex v[4] = {};
     for (int n = 0; n < 4; ++n) set_vertex(v[n], corners[n][0], corners[n][1], 0.0f, coords[n][0], coords[n][1]);
     draw_vertex_array(GL_QUADS, v, 4, false);
-}
-
-void draw_picture_array_quad(const ImageTexture& picture) {
-    const float s = picture_s(picture);
-    const float t = picture.tex_height ? static_cast<float>(picture.height) / static_cast<float>(picture.tex_height) : 0.0f;
-    const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
-    const float coords[4][2] = {{0.0f, t}, {0.0f, 0.0f}, {s, 0.0f}, {s, t}};
-    draw_array_quad(corners, coords);
 }
 
 // Sets the minification filter of `texture` (bound afterwards) and returns the one it had.
@@ -464,6 +501,49 @@ bool fit_half_view(int w, int h) {
     return true;
 }
 
+// The twenty sprites in two draws, one per picture, placed on the CPU as the literal path's
+// matrices place them. They only add light, so the order in which they are added does not
+// matter.
+void picture_sprites_merged(float t) {
+    constexpr int SPRITES = 20;
+    ArrayVertex quads[2][SPRITES * 4];
+    int count[2] = {0, 0};
+    for (int k = 10; k <= 29; ++k) {
+        const uint32_t offset = 1000u + 100u * static_cast<uint32_t>(k - 10);
+        const float kk = 0.1f * static_cast<float>(k);
+        Transform placed;
+        int n = 0;
+        if ((offset + screen_time) % 15000u <= 7500u) {
+            placed.translate(0.0f, -0.05f, 0.0f);
+            n = 1;
+        }
+        placed.translate(0.05f * std::sin(0.0004f * t + kk), 0.25f + 0.05f * std::sin(0.0005f * t + kk), -1.0f);
+        placed.rotate(10.0f * std::sin(0.00064f * t + kk), 0.0f, 0.0f, 1.0f);
+        const float s = std::pow(0.175f * static_cast<float>(k), 0.25f);
+        placed.scale(0.66665f * s + 0.05f * std::sin(0.0006f * t + kk), 0.5f * s + 0.04f * std::sin(0.00053f * t + kk),
+                     1.0f);
+        const ImageTexture& picture = intro_images[n];
+        const float ps = picture_s(picture);
+        const float pt = picture.tex_height ? static_cast<float>(picture.height) / static_cast<float>(picture.tex_height) : 0.0f;
+        const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+        const float coords[4][2] = {{0.0f, pt}, {0.0f, 0.0f}, {ps, 0.0f}, {ps, pt}};
+        for (int c = 0; c < 4; ++c) {
+            ArrayVertex& v = quads[n][count[n]++];
+            v = ArrayVertex{};
+            v.s = coords[c][0];
+            v.t = coords[c][1];
+            placed.place(v, corners[c][0], corners[c][1], 0.0f);
+        }
+    }
+    glLoadIdentity();
+    glColor4f(0.1f, 0.1f, 0.1f, 1.0f);
+    for (int n = 0; n < 2; ++n) {
+        if (count[n] == 0) continue;
+        bind_picture(intro_images[n]);
+        draw_vertex_array(GL_QUADS, quads[n], count[n], false);
+    }
+}
+
 // Half the view still magnifies both pictures (or nearly): the smallest sprite spans about
 // 0.649 of the view's width and 0.646 of its height. A smaller window draws them at full size.
 bool sprites_magnified_at_half(int view_width, int view_height) {
@@ -481,7 +561,7 @@ void picture_sprites_array(float t) {
     set_sprite_filters(false);
     if (!sprites_magnified_at_half(view[2], view[3]) || !framebuffers_available() || w <= 0 || h <= 0 ||
         !fit_half_view(w, h)) {
-        place_picture_sprites(t, draw_picture_array_quad);
+        picture_sprites_merged(t);
         set_sprite_filters(true);
         return;
     }
@@ -494,7 +574,7 @@ void picture_sprites_array(float t) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
-    place_picture_sprites(t, draw_picture_array_quad);
+    picture_sprites_merged(t);
     set_sprite_filters(true);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawn_framebuffer));
     glViewport(view[0], view[1], view[2], view[3]);
@@ -554,21 +634,32 @@ void title_scan_lines_array(float t) {
     GLint kept = 0;
     if (plain) kept = swap_min_filter(texture, GL_LINEAR);
     bind_texture(texture);
-    const uint8_t* base = stream_vertices(title_vertices, static_cast<int>(h * 4));
-    for (int k = 0; k <= 9 && base != nullptr; ++k) {
-        const float kk = 0.1f * static_cast<float>(k);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.25f, -1.0f);
-        glRotatef(3.0f * std::sin(0.00044f * t + kk), 0.2f * std::sin(0.00024f * t + kk),
-                  0.2f * std::sin(0.00033f * t + kk), 1.0f);
-        if (k < 3) {
-            const float s = std::sqrt(1.0f + kk);
-            glScalef(0.66665f * s, 0.4f * s, 1.0f);
-        } else {
-            glScalef(0.66665f, 0.4f, 1.0f);
+    // The ten copies placed on the CPU and sent in one draw; they only add light.
+    const int per_copy = static_cast<int>(h * 4);
+    const StreamSpan span = stream_reserve(static_cast<uint32_t>(10 * per_copy) * sizeof(ArrayVertex));
+    if (span.data != nullptr) {
+        ArrayVertex* out = reinterpret_cast<ArrayVertex*>(span.data);
+        for (int k = 0; k <= 9; ++k) {
+            const float kk = 0.1f * static_cast<float>(k);
+            Transform copy;
+            copy.translate(0.0f, 0.25f, -1.0f);
+            copy.rotate(3.0f * std::sin(0.00044f * t + kk), 0.2f * std::sin(0.00024f * t + kk),
+                        0.2f * std::sin(0.00033f * t + kk), 1.0f);
+            if (k < 3) {
+                const float s = std::sqrt(1.0f + kk);
+                copy.scale(0.66665f * s, 0.4f * s, 1.0f);
+            } else {
+                copy.scale(0.66665f, 0.4f, 1.0f);
+            }
+            for (int n = 0; n < per_copy; ++n, ++out) {
+                const ArrayVertex& v = title_vertices[n];
+                *out = v;
+                copy.place(*out, v.x, v.y, v.z);
+            }
         }
+        glLoadIdentity();
         glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
-        draw_streamed(GL_QUADS, base, static_cast<int>(h * 4), false);
+        draw_streamed(GL_QUADS, static_cast<const uint8_t*>(stream_use(span)), 10 * per_copy, false);
     }
     release_vertex_buffer();
     if (plain) swap_min_filter(texture, kept);
