@@ -551,6 +551,33 @@ TEST(SoundLayerDevice, StartsStopsAndFreesWhileTheDeviceMixes) {
     sound_close();
 }
 
+// A unit that keeps the mixing thread busy for 30 ms once it is armed: the device's next call
+// comes that much late.
+std::atomic<bool> hold_mixer{false};
+void* stall_once(void*, void* current, int32_t, void*) {
+    if (hold_mixer.exchange(false)) SDL_Delay(30);
+    return current;
+}
+
+TEST(SoundLayerDevice, TimingCountsACallThatCameLate) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(sound_start(true));
+    EXPECT_EQ(sound_device_timing().late_calls, 0);
+    const int32_t unit = sound_create_unit(stall_once, 1, nullptr);
+    sound_set_unit_active(unit, true);
+    // Past the first calls, which are not timed.
+    while (sound_device_timing().calls < 100) SDL_Delay(5);
+    const SoundDeviceTiming before = sound_device_timing();
+    hold_mixer.store(true);
+    while (hold_mixer.load() || sound_device_timing().calls < before.calls + 4) SDL_Delay(5);
+    const SoundDeviceTiming after = sound_device_timing();
+    EXPECT_GE(after.late_calls, before.late_calls + 1);
+    EXPECT_GE(after.longest_gap_ms, 30.0);
+    EXPECT_GT(after.last_call_ms, before.last_call_ms);
+    sound_close();
+    EXPECT_EQ(sound_device_timing().calls, 0);
+}
+
 // --- tags --------------------------------------------------------------------------------
 
 struct TagCase {

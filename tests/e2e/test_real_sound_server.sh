@@ -63,8 +63,8 @@ pactl info >/dev/null 2>&1 || { cat "$PA_DIR/daemon.log" >&2; e2e_fail "the soun
 pactl set-default-sink k3sink
 # The daemon leaves its main thread at an ordinary priority, and that thread passes every
 # request for data and every block between the game and the real-time sink thread: with the
-# suite keeping both cores busy it stalls for 30 to 90 ms and the stream runs dry whatever the
-# game does. Here the server is the test's equipment, so it gets real time as a whole.
+# suite keeping both cores busy it stalls for tens of milliseconds and the stream runs dry
+# whatever the game does. Here the server is the test's equipment, so it gets real time as a whole.
 if [ ${#realtime[@]} -gt 0 ]; then chrt -r -p 10 "$PA_PID" >/dev/null; fi
 # Scheduling class and priority of each named thread of a process.
 threads_of() { ps -L -o comm=,cls=,rtprio= -p "$1" | sort -u | awk '{ printf "%s %s %s; ", $1, $2, $3 }'; }
@@ -116,12 +116,11 @@ E2E_PID=""
 echo "recorded $END_AT s: menu from $MENU_AT s, key at $KEY_AT s, game from $GAME_AT s"
 
 # --- listen ------------------------------------------------------------------------------
-# The longest break that passes. A player's machine keeps the music whole; on a machine whose
-# two cores are shared with the rest of the test suite, the sound server's own client breaks off
-# for tens of milliseconds with a buffer this short, so the test command lets breaks up to 50 ms
-# pass and still fails on music that stops. K3_SOUND_GAP_MS=2 asks for the strict answer on a
-# quiet machine.
-GAP_MS=${K3_SOUND_GAP_MS:-50}
+# The longest break that passes: 2 ms, what a listener may just notice. With the game's 12 ms
+# at the server and the server in real time this holds with the rest of the suite beside it
+# (longest run of zeros 0.05 ms in every run measured at load averages of 4 to 11 on two
+# cores); K3_SOUND_GAP_MS allows more where a machine is known to be busier still.
+GAP_MS=${K3_SOUND_GAP_MS:-2}
 intro_track=$(ls "$DATA"/MP3/00-*.mp3)
 at() { awk -v a="$1" -v d="$2" 'BEGIN { printf "%.3f", a + d }'; }
 
