@@ -329,7 +329,7 @@ void draw_level_scene() {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, glow);
     }
     // Every cube of a scene shares one state: they go out as one batch, of small faces.
-    begin_cube_batch(true);
+    begin_cube_batch(CUBE_DETAIL_NEAREST_TEXEL);
     switch (scene) {
         case SCENE_FRACTAL: draw_fractal(t); break;
         case SCENE_STREAM: draw_stream(t); break;

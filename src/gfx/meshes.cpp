@@ -84,7 +84,7 @@ constexpr int CUBE_FACES = 6;
 BatchVertex batch[BATCH_CUBES * CUBE_FACES * FACE_VERTICES];   // made once, never per frame
 int batch_vertices = 0;
 int batch_depth = 0;
-bool batch_nearer_level = false;   // chosen by the outermost begin_cube_batch
+CubeTextureDetail batch_detail = CUBE_DETAIL_AS_MADE;   // chosen by the outermost begin_cube_batch
 
 // What every cube of the pending batch shares, read when its first cube arrives.
 struct BatchState {
@@ -323,10 +323,12 @@ void draw_batch() {
         if (bucket_faces[b] == 0) continue;
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bucket_texture[b]));
         GLint filter = 0;
-        if (batch_nearer_level && bucket_texture[b] != 0) {
+        if (batch_detail != CUBE_DETAIL_AS_MADE && bucket_texture[b] != 0) {
             glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
             if (filter == GL_LINEAR_MIPMAP_LINEAR)
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                                batch_detail == CUBE_DETAIL_NEAREST_TEXEL ? GL_NEAREST_MIPMAP_NEAREST
+                                                                          : GL_LINEAR_MIPMAP_NEAREST);
         }
         glDrawArrays(GL_QUADS, first_face[b] * FACE_VERTICES, bucket_faces[b] * FACE_VERTICES);
         if (filter == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -480,8 +482,8 @@ void set_cube_path(CubePath path) {
 
 CubePath cube_path() { return current_path; }
 
-void begin_cube_batch(bool nearer_mip_level) {
-    if (batch_depth++ == 0) batch_nearer_level = nearer_mip_level;
+void begin_cube_batch(CubeTextureDetail detail) {
+    if (batch_depth++ == 0) batch_detail = detail;
 }
 
 void end_cube_batch() {

@@ -34,12 +34,18 @@ CubePath cube_path();
 // the outermost end draws. Drawing restores every state it touches and leaves the current normal
 // and texture coordinate as the literal path does.
 //
-// `nearer_mip_level`: where a texture is made to blend its two nearest mipmap levels (trilinear),
-// the batch's faces read the nearer level alone, bilinearly: half the texel reads per fragment.
-// For the many small cubes of the level scenes and the board's cells (faces 10 to 40 pixels wide,
-// the texture's own size 256) the two cannot be told apart; text keeps the blend, its faces are
-// so small that the levels would show. The outermost begin decides.
-void begin_cube_batch(bool nearer_mip_level = false);
+// `detail`: how a batch's faces read a texture that is made to blend its two nearest mipmap levels
+// (trilinear). Small faces cannot show the difference and the reads are most of a fragment's
+// cost, so a batch of many small cubes may read less. The outermost begin decides.
+enum CubeTextureDetail : int32_t {
+    CUBE_DETAIL_AS_MADE = 0,        // the texture's own filter (text: its faces are so small that
+                                    // the levels would show)
+    CUBE_DETAIL_NEARER_LEVEL = 1,   // the nearer level alone, bilinearly: half the texel reads
+                                    // (the board's cells, faces of about 30 pixels)
+    CUBE_DETAIL_NEAREST_TEXEL = 2,  // the nearest texel of the nearer level: one read (the level
+                                    // scenes' cubes, lit at a fraction of the light's strength)
+};
+void begin_cube_batch(CubeTextureDetail detail = CUBE_DETAIL_AS_MADE);
 void end_cube_batch();
 void flush_cube_batch();
 

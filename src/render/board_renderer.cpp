@@ -294,7 +294,7 @@ void draw_cell_fade(const FrameWaves& w, int r, int c) {
 void draw_cells(const FrameWaves& w) {
     const bool paused = screen_state == SCREEN_PAUSED;   // the paused board shows only empty cells
     glPushMatrix();
-    begin_cube_batch(true);   // faces of 30 pixels at most
+    begin_cube_batch(CUBE_DETAIL_NEARER_LEVEL);
     for (int r = 0; r < DRAWN_ROWS; ++r) {
         const float y = CELL * static_cast<float>(r);
         for (int c = 0; c < BOARD_COLUMNS; ++c) {

@@ -82,6 +82,10 @@ inline void fill_textures(bool like_the_game) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB8, 256, 256, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         } else {
+            // The cloud is magnified smoothly, the speckle keeps its grains.
+            const GLint filter = slot == TEXTURE_SLOT_CLOUD ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         }
         if (slot == TEXTURE_SLOT_CLOUD) std::memcpy(cloud_pixels, pixels.data(), sizeof cloud_pixels);

@@ -279,21 +279,22 @@ TEST_F(CubeFastPathTest, SmallFaceBatchesReadTheNearerMipmapLevelAndKeepTheFilte
     constexpr float EDGE = 26.0f / HEIGHT;
     const struct {
         CubePath path;
-        bool nearer;
+        CubeTextureDetail detail;
         int low, high;   // the face centre's red
     } cases[] = {
-        {CUBE_PATH_LITERAL, true, 160, 200},   // the literal path always blends
-        {CUBE_PATH_BATCHED, false, 160, 200},
-        {CUBE_PATH_BATCHED, true, 250, 255},
+        {CUBE_PATH_LITERAL, CUBE_DETAIL_NEAREST_TEXEL, 160, 200},   // the literal path always blends
+        {CUBE_PATH_BATCHED, CUBE_DETAIL_AS_MADE, 160, 200},
+        {CUBE_PATH_BATCHED, CUBE_DETAIL_NEARER_LEVEL, 250, 255},
+        {CUBE_PATH_BATCHED, CUBE_DETAIL_NEAREST_TEXEL, 250, 255},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "path " << c.path << ", nearer level " << c.nearer);
+        SCOPED_TRACE(testing::Message() << "path " << c.path << ", detail " << c.detail);
         set_cube_path(c.path);
         begin_frame();
         glDisable(GL_LIGHTING);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glBindTexture(GL_TEXTURE_2D, texture);
-        begin_cube_batch(c.nearer);
+        begin_cube_batch(c.detail);
         glTranslatef(0.5f, 0.5f, 0.0f);
         draw_cube(EDGE);
         end_cube_batch();
