@@ -697,9 +697,7 @@ void corridor_array(float t) {
             put(-8.0f, 1.0f, z, g);
             put(8.0f, 1.0f, z, g);
         }
-        // From client memory: the wide lines came out differently from the stream buffer on
-        // Mesa's software renderer (the quads do not), so these stay a client array.
-        draw_streamed(GL_LINES, reinterpret_cast<const uint8_t*>(corridor_vertices), CORRIDOR_VERTICES, true);
+        draw_vertex_array(GL_LINES, corridor_vertices, CORRIDOR_VERTICES, true);
     }
 }
 
