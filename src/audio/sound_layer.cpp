@@ -24,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -754,6 +755,10 @@ int32_t sound_load_sample(const char* path) {
     if (!decoder) return 0;
     auto sample = std::make_unique<Sample>();
     if (mpg123_open(decoder, path) == MPG123_OK) {
+        // One allocation of the stated length instead of a vector doubling as it decodes: a
+        // sample set holds up to a hundred samples, and doubling left each up to half empty.
+        const off_t stated = mpg123_length(decoder);
+        if (stated > 0) sample->data.reserve(std::min(size_t(stated), MAX_SAMPLE_FRAMES + 8192));
         int16_t chunk[8192];
         for (;;) {
             size_t done = 0;
@@ -768,6 +773,7 @@ int32_t sound_load_sample(const char* path) {
     }
     delete_decoder(decoder);
     if (sample->data.empty() || sample->rate <= 0) return 0;
+    sample->data.shrink_to_fit();   // a stated length can be off, or missing
     return store_sample(std::move(sample));
 }
 

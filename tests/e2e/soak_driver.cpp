@@ -3,9 +3,10 @@
 // coming, the process still there.
 //
 // Usage: e2e_soak_driver PID STATUS_FILE SECONDS OUT_PREFIX [SEED]
-// Writes OUT_PREFIX.tsv (minute, resident kB, pictures, games, falling/ball/driller pictures) and
-// OUT_PREFIX.ppm (the memory curve); prints a summary; exits 0 when the program is still running
-// and never stopped drawing, 1 otherwise. The caller judges the memory curve and the play reached.
+// Writes OUT_PREFIX.tsv (minute, resident kB, pictures, games, falling/ball/driller pictures,
+// level, track, tracks played so far) and OUT_PREFIX.ppm (the memory curve); prints a summary;
+// exits 0 when the program is still running and never stopped drawing, 1 otherwise. The caller
+// judges the memory curve and the play reached.
 //
 // The keys are random, but weighted so that games last and get somewhere: in falling play most
 // pieces are placed where a simple evaluation likes them (so lines clear and the power bar
@@ -589,7 +590,11 @@ int main(int argc, char** argv) {
     focus();
 
     FILE* tsv = std::fopen((out + ".tsv").c_str(), "w");
-    std::fprintf(tsv, "minute\tresident_kb\tpictures\tgames\tfalling\tball\tdriller\n");
+    // The level, the track and how many tracks have played so far: the first time a game reaches a
+    // track, its sample set is decoded, and the curve should show that beside any step.
+    std::fprintf(tsv, "minute\tresident_kb\tpictures\tgames\tfalling\tball\tdriller\tlevel\ttrack\ttracks_seen\n");
+    bool track_seen[64] = {};
+    int tracks_seen = 0;
     std::vector<long> curve;
     const double start = now();
     double next_sample = start;
@@ -609,11 +614,12 @@ int main(int argc, char** argv) {
         if (t >= next_sample) {
             const long kb = resident_kb(pid);
             curve.push_back(kb);
-            std::fprintf(tsv, "%zu\t%ld\t%llu\t%llu\t%llu\t%llu\t%llu\n", curve.size() - 1, kb,
+            std::fprintf(tsv, "%zu\t%ld\t%llu\t%llu\t%llu\t%llu\t%llu\t%u\t%d\t%d\n", curve.size() - 1, kb,
                          static_cast<unsigned long long>(s.pictures), static_cast<unsigned long long>(s.games),
                          static_cast<unsigned long long>(s.mode_pictures[0]),
                          static_cast<unsigned long long>(s.mode_pictures[1]),
-                         static_cast<unsigned long long>(s.mode_pictures[2]));
+                         static_cast<unsigned long long>(s.mode_pictures[2]), s.level, s.music_track,
+                         tracks_seen);
             std::fflush(tsv);
             write_plot(out + ".ppm", curve, warm_up_minutes);
             next_sample += 60.0;
@@ -622,6 +628,10 @@ int main(int argc, char** argv) {
         if (!read_status(s)) {
             sleep_seconds(0.01);
             continue;
+        }
+        if (s.music_track > 0 && s.music_track < 64 && !track_seen[s.music_track]) {
+            track_seen[s.music_track] = true;
+            ++tracks_seen;
         }
         if (s.pictures != last_pictures) {
             last_pictures = s.pictures;

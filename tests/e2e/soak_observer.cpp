@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/game_audio.h"
 #include "base/screen_state.h"
 #include "base/settings.h"
 #include "frontend/key_config.h"
@@ -90,6 +91,7 @@ void publish(bool picture) {
     s.power_bar = power_bar;
     s.name_entry = screen_state == SCREEN_SCORES && name_entry_active();
     s.level = level;
+    s.music_track = music_track;
     std::memcpy(s.key_binding, settings.key_binding, sizeof(s.key_binding));
     std::memcpy(s.piece_grid, piece_grid, sizeof(s.piece_grid));
     std::memcpy(s.board, board, sizeof(s.board));

@@ -24,4 +24,5 @@ struct SoakStatus {
     int32_t board[24][10];
     uint64_t mode_pictures[3];   // pictures drawn in falling, ball and driller play
     uint64_t games;              // games started (the playing screen entered from the menu)
+    int32_t music_track;         // playlist slot of the game track playing, 0 for none
 };
