@@ -35,45 +35,103 @@ struct DialRim {
 };
 const DialRim dial_rim;
 
+// One ring of 20 segments: a fill, a throb while the dial is full and two rim lines each, added
+// onto the picture (no depth test, additive blending, so the order of the pieces does not show).
+// The literal path sets the material segment by segment; the game's path gives each vertex its
+// segment's colour through GL_COLOR_MATERIAL, which lights it the same, and sends the ring in
+// three draws instead of forty (the software renderer allocates for every draw). Either way the
+// material and text_material end as the last rim left them.
 void draw_dial_ring(int q, float t, float lit_red) {
     const bool full = power_bar == POWER_FULL;
     const float throb = std::fabs(std::sin(0.0024f * t));
+    float fill[DIAL_SEGMENTS][3];
+    float rim[DIAL_SEGMENTS][3];
     for (int e = 0; e < DIAL_SEGMENTS; ++e) {
         const bool lit = e < power_bar;
-        const float s0 = dial_rim.sin_theta[e], c0 = dial_rim.cos_theta[e];
-        const float s1 = dial_rim.sin_theta[e + 1], c1 = dial_rim.cos_theta[e + 1];
         const float fe = static_cast<float>(e);
-
-        const float fill_green =
+        fill[e][0] = lit ? lit_red : 0.1f;
+        fill[e][1] =
             0.25f * std::fabs(std::sin(0.0001f * t + static_cast<float>(q) * RENDER_PI / 2.0f + 0.3141593f * fe));
-        set_text_material(lit ? lit_red : 0.1f, fill_green, lit ? 0.25f : 0.1f, 0.4f);
-        recorder.begin(GL_TRIANGLES, 3);
-        recorder.normal(0.0f, 0.0f, 1.0f);
-        recorder.vertex(0.0f, 0.0f);
-        recorder.vertex(0.085f * s0, 0.08f * c0);
-        recorder.vertex(0.085f * s1, 0.08f * c1);
-        recorder.end();
-
-        if (full) {   // a full dial throbs
-            recorder.begin(GL_QUADS, 4);
+        fill[e][2] = lit ? 0.25f : 0.1f;
+        rim[e][0] = lit ? lit_red : 0.1f;
+        rim[e][1] = lit ? 0.25f : 0.1f;
+        rim[e][2] = 0.25f * std::fabs(std::sin(0.0001f * t + 0.3141593f * fe));
+    }
+    constexpr float ALPHA = 0.4f;
+    if (cube_path() == CUBE_PATH_LITERAL) {
+        for (int e = 0; e < DIAL_SEGMENTS; ++e) {
+            const float s0 = dial_rim.sin_theta[e], c0 = dial_rim.cos_theta[e];
+            const float s1 = dial_rim.sin_theta[e + 1], c1 = dial_rim.cos_theta[e + 1];
+            set_text_material(fill[e][0], fill[e][1], fill[e][2], ALPHA);
+            recorder.begin(GL_TRIANGLES, 3);
             recorder.normal(0.0f, 0.0f, 1.0f);
+            recorder.vertex(0.0f, 0.0f);
+            recorder.vertex(0.085f * s0, 0.08f * c0);
+            recorder.vertex(0.085f * s1, 0.08f * c1);
+            recorder.end();
+            if (full) {   // a full dial throbs
+                recorder.begin(GL_QUADS, 4);
+                recorder.normal(0.0f, 0.0f, 1.0f);
+                recorder.vertex(throb * 0.085f * s0, throb * 0.08f * c0);
+                recorder.vertex(throb * 0.085f * s1, throb * 0.08f * c1);
+                recorder.vertex(0.085f * s0, 0.08f * c0);
+                recorder.vertex(0.085f * s1, 0.08f * c1);
+                recorder.end();
+            }
+            set_text_material(rim[e][0], rim[e][1], rim[e][2], ALPHA);
+            glLineWidth(2.0f);
+            recorder.begin(GL_LINES, 4);
+            recorder.vertex(0.085f * s0, 0.08f * c0);
+            recorder.vertex(0.085f * s1, 0.08f * c1);
+            recorder.vertex(0.08f * s0, 0.075f * c0);
+            recorder.vertex(0.08f * s1, 0.075f * c1);
+            recorder.end();
+        }
+        return;
+    }
+    float kept_colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, kept_colour);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    recorder.begin(GL_TRIANGLES, 3 * DIAL_SEGMENTS);
+    recorder.normal(0.0f, 0.0f, 1.0f);
+    for (int e = 0; e < DIAL_SEGMENTS; ++e) {
+        recorder.colour(fill[e][0], fill[e][1], fill[e][2], ALPHA);
+        recorder.vertex(0.0f, 0.0f);
+        recorder.vertex(0.085f * dial_rim.sin_theta[e], 0.08f * dial_rim.cos_theta[e]);
+        recorder.vertex(0.085f * dial_rim.sin_theta[e + 1], 0.08f * dial_rim.cos_theta[e + 1]);
+    }
+    recorder.end();
+    if (full) {   // a full dial throbs
+        recorder.begin(GL_QUADS, 4 * DIAL_SEGMENTS);
+        recorder.normal(0.0f, 0.0f, 1.0f);
+        for (int e = 0; e < DIAL_SEGMENTS; ++e) {
+            const float s0 = dial_rim.sin_theta[e], c0 = dial_rim.cos_theta[e];
+            const float s1 = dial_rim.sin_theta[e + 1], c1 = dial_rim.cos_theta[e + 1];
+            recorder.colour(fill[e][0], fill[e][1], fill[e][2], ALPHA);
             recorder.vertex(throb * 0.085f * s0, throb * 0.08f * c0);
             recorder.vertex(throb * 0.085f * s1, throb * 0.08f * c1);
             recorder.vertex(0.085f * s0, 0.08f * c0);
             recorder.vertex(0.085f * s1, 0.08f * c1);
-            recorder.end();
         }
-
-        const float rim_blue = 0.25f * std::fabs(std::sin(0.0001f * t + 0.3141593f * fe));
-        set_text_material(lit ? lit_red : 0.1f, lit ? 0.25f : 0.1f, rim_blue, 0.4f);
-        glLineWidth(2.0f);
-        recorder.begin(GL_LINES, 4);
+        recorder.end();
+    }
+    glLineWidth(2.0f);
+    recorder.begin(GL_LINES, 4 * DIAL_SEGMENTS);
+    for (int e = 0; e < DIAL_SEGMENTS; ++e) {
+        const float s0 = dial_rim.sin_theta[e], c0 = dial_rim.cos_theta[e];
+        const float s1 = dial_rim.sin_theta[e + 1], c1 = dial_rim.cos_theta[e + 1];
+        recorder.colour(rim[e][0], rim[e][1], rim[e][2], ALPHA);
         recorder.vertex(0.085f * s0, 0.08f * c0);
         recorder.vertex(0.085f * s1, 0.08f * c1);
         recorder.vertex(0.08f * s0, 0.075f * c0);
         recorder.vertex(0.08f * s1, 0.075f * c1);
-        recorder.end();
     }
+    recorder.end();
+    glDisable(GL_COLOR_MATERIAL);
+    glColor4fv(kept_colour);
+    const float* last = rim[DIAL_SEGMENTS - 1];
+    set_text_material(last[0], last[1], last[2], ALPHA);
 }
 
 // The dial breathes with time and swells with three bands of the music spectrum.

@@ -167,6 +167,8 @@ TEST_F(PlayPathsTest, EffectsAndOverlays) {
              shot_row[5] = 5;
          }, false},
         {"pause", 33, [] { screen_state = SCREEN_PAUSED; }, false},
+        {"half_power_dial", 3, [] { power_bar = 11; }, false},
+        {"full_power_dial", 6, [] { power_bar = POWER_FULL; }, false},
         {"game_over", 17, [] { end_fade.store(1500); }, false},
         {"level_change", 24, [] { level_freeze = 900; }, false},
     };
