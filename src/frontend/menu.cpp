@@ -401,6 +401,9 @@ void menu_joystick(unsigned int buttons, int x, int y, int z) {
 void draw_menu_screen() {
     draw_menu_background();
     glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
+    // Every text of the page in one cube batch: only the material changes between them, and
+    // each draw costs the renderer an allocation of its own.
+    begin_cube_batch();
     const int32_t first = page_first_item(menu_item);
     if (first == MENU_OPTIONS) {
         draw_options_page();
@@ -409,6 +412,7 @@ void draw_menu_screen() {
     } else {
         for (int32_t item = first; item <= page_last_item(menu_item); ++item) draw_item(item);
     }
+    end_cube_batch();
 }
 
 void menu_display() {

@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
+#include "gfx/meshes.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/key_repeat.h"
@@ -180,6 +181,7 @@ void scores_joystick(unsigned int buttons, int, int, int) {
 void draw_scores_screen() {
     draw_scores_background();
     glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
+    begin_cube_batch();   // the headings and rows in one draw: only the material changes between them
     const float t = screen_time_f;
     set_material(0.9f + 0.1f * std::sin(0.001f * t - 1.0f), 0.9f + 0.1f * std::sin(0.0013f * t - 1.0f),
                  0.9f + 0.1f * std::sin(0.0009f * t - 1.0f), 1.0f);
@@ -194,6 +196,7 @@ void draw_scores_screen() {
         set_row_colour(row, pending, t);
         draw_text(text, pending, false, 0.09f, 0.7f - 0.07f * static_cast<float>(row), 0.007f, 0.007f);
     }
+    end_cube_batch();
     draw_scores_tint();
 }
 

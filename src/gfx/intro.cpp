@@ -161,8 +161,10 @@ void intro_display() {
         glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
         glColor3f(0.3f, 0.3f, 0.5f);
         const float k = text_spread(intro_counter);
+        begin_cube_batch();   // both lines in one draw
         draw_text("20 hours of", true, false, 0.219f + k, 0.3f, 0.0075f, 0.0075f);
         draw_text("glass music", true, false, 0.219f - k, 0.225f, 0.0075f, 0.0075f);
+        end_cube_batch();
     }
 
     glEnable(GL_LIGHTING);
