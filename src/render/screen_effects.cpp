@@ -184,12 +184,29 @@ void draw_interference() {
     const float b = 0.015f * static_cast<float>(next_random()) / 32767.0f;
     // The bands cross the screen upwards once every 50 seconds.
     const float m = std::fmod(0.0004f * t, 20.0f) - 0.5f;
+    // Where the two bands overlap the lines blend over one another in this order. The literal
+    // path sets each grey as the material; the game's path gives it to the vertices through
+    // GL_COLOR_MATERIAL, which lights them the same, and sends the twenty lines in one draw, in
+    // the same order (the software renderer allocates for every draw).
+    const bool one_draw = cube_path() == CUBE_PATH_BATCHED;
+    float kept_colour[4];
+    if (one_draw) {
+        glGetFloatv(GL_CURRENT_COLOR, kept_colour);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        recorder.begin(GL_QUADS, 10 * 8);
+        recorder.normal(0.0f, 0.0f, 1.0f);
+    }
     for (int k = 0; k < 10; ++k) {
         const float g = 0.75f - 0.05f * static_cast<float>(k);
-        set_text_material(g, g, g, band_alpha);
         const float h = 0.0025f * static_cast<float>(k);
-        recorder.begin(GL_QUADS, 8);
-        recorder.normal(0.0f, 0.0f, 1.0f);
+        if (one_draw) {
+            recorder.colour(g, g, g, band_alpha);
+        } else {
+            set_text_material(g, g, g, band_alpha);
+            recorder.begin(GL_QUADS, 8);
+            recorder.normal(0.0f, 0.0f, 1.0f);
+        }
         recorder.vertex(0.0f, m + a + h);
         recorder.vertex(0.0f, m + a + h + 0.0025f);
         recorder.vertex(1.0f, m + a + h + 0.0025f);
@@ -198,7 +215,14 @@ void draw_interference() {
         recorder.vertex(0.0f, m + b - h - 0.0025f);
         recorder.vertex(1.0f, m + b - h - 0.0025f);
         recorder.vertex(1.0f, m + b - h);
+        if (!one_draw) recorder.end();
+    }
+    if (one_draw) {
         recorder.end();
+        glDisable(GL_COLOR_MATERIAL);
+        glColor4fv(kept_colour);
+        const float last = 0.75f - 0.05f * 9.0f;
+        set_text_material(last, last, last, band_alpha);
     }
 
     // A speckle layer that scrolls sideways fast modulates the picture.

@@ -178,4 +178,10 @@ TEST_F(PlayPathsTest, EffectsAndOverlays) {
     }
 }
 
+// The scan-line bands cross the screen for a few seconds in every fifty; at 252692 ms they stand
+// just above the middle at nearly full strength, the upper and lower lines overlapping.
+TEST_F(PlayPathsTest, InterferenceBandsOnScreen) {
+    expect_paths_match("interference_bands", 7, MODE_FALLING, 252692u);
+}
+
 }  // namespace
