@@ -117,7 +117,7 @@ echo "recorded $END_AT s: menu from $MENU_AT s, key at $KEY_AT s, game from $GAM
 
 # --- listen ------------------------------------------------------------------------------
 # The longest break that passes. With the game's 12 ms at the server and the server in real
-# time, five of seven runs beside the suite on two cores shared with other builds (load averages
+# time, six of eight runs beside the suite on two cores shared with other builds (load averages
 # 4 to 11) had no run of zeros longer than 0.05 ms, the others breaks of 3 and 18 ms: a
 # real-time thread on this machine is now and then kept off its core for longer than any short
 # buffer covers. So the test command lets breaks up to 50 ms pass and still fails on music that
