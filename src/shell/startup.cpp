@@ -3,6 +3,7 @@
 #include "shell/startup.h"
 
 #include <GL/freeglut.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -80,6 +81,13 @@ void apply_startup_flags(int month, int day, const char* command_line) {
 
 int run_program(int argc, char** argv) {
     if (answer_info_words(argc, argv)) return 0;
+    // Level pictures (2.7 MB textures with their mipmaps), sample sets and tracks come and go all
+    // game long. glibc maps the first such block by itself, but once one is freed it raises its
+    // threshold and carves the next ones from the heap, where each leaves a hole the next may not
+    // fit: resident memory then grows by a picture's size now and then, for good. A fixed
+    // threshold keeps every block of a megabyte or more in a mapping of its own, returned to the
+    // system when it is freed; smaller blocks, the drawing's everyday ones, stay on the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     enter_program_directory();
     fill_music_playlist();
     load_settings_and_scores();
