@@ -87,7 +87,10 @@ int run_program(int argc, char** argv) {
     // fit: resident memory then grows by a picture's size now and then, for good. A fixed
     // threshold keeps every block of a megabyte or more in a mapping of its own, returned to the
     // system when it is freed; smaller blocks, the drawing's everyday ones, stay on the heap.
+    // Fixing the threshold also fixes glibc's trimming of the heap's top at 128 kB, which would
+    // give back and fault in again the drawing's scratch memory at every picture: keep 4 MB.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
     enter_program_directory();
     fill_music_playlist();
     load_settings_and_scores();
