@@ -52,12 +52,17 @@ void orthographic_view() {
 }
 
 // The speckle texture jumps sideways every frame; its strength swells and fades with v².
-void draw_noise_veil(float t) {
+// Sets the veil's texture, blend and material for both drawing paths; returns its sideways shift.
+float begin_noise_veil(float t) {
     bind_texture(procedural_textures[TEXTURE_SLOT_SPECKLE]);
     glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
     const float v = 0.25f * std::cos(0.002f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.0003f * t);
     set_material(0.875f, 0.875f, 0.875f, v * v);
-    const float u = fraction(0.13f * t);
+    return fraction(0.13f * t);
+}
+
+void draw_noise_veil(float t) {
+    const float u = begin_noise_veil(t);
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);
     glTexCoord2f(u, 0.0f);
@@ -381,11 +386,7 @@ GLint swap_min_filter(uint32_t texture, GLint filter) {
 }
 
 void veil_array(float t) {
-    bind_texture(procedural_textures[TEXTURE_SLOT_SPECKLE]);
-    glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
-    const float v = 0.25f * std::cos(0.002f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.0003f * t);
-    set_material(0.875f, 0.875f, 0.875f, v * v);
-    const float u = fraction(0.13f * t);
+    const float u = begin_noise_veil(t);
     glNormal3f(0.0f, 0.0f, 1.0f);
     const float corners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
     const float coords[4][2] = {{u, 0.0f}, {u, 1.0f}, {u + 1.0f, 1.0f}, {u + 1.0f, 0.0f}};
