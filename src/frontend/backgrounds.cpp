@@ -159,6 +159,15 @@ void place_picture_sprites(float t, DrawQuad draw_quad) {
 
 void draw_picture_sprites(float t) { place_picture_sprites(t, draw_picture_quad); }
 
+// Row l of the title's h strips: its depth swaying in two waves, its top and its bottom, a
+// quarter of a row short so the strips show as scan lines. Both drawing paths place rows here.
+void title_row(float t, float lf, float hf, float& z, float& top, float& bottom) {
+    z = 0.1f * (std::sin(0.00033f * t + 0.04f * lf) - 1.0f) +
+        0.05f * (std::sin(0.00043f * t + 0.04f * lf) - 1.0f);
+    top = 0.5f - lf / hf;
+    bottom = 0.5f - (lf + 0.75f) / hf;
+}
+
 // Ten ghosted copies of the title, each picture row its own strip three quarters of a row high,
 // pushed back by a slow wave running down the picture.
 void draw_title_scan_lines(float t) {
@@ -184,10 +193,8 @@ void draw_title_scan_lines(float t) {
         glBegin(GL_QUADS);
         for (uint32_t l = 0; l < h; ++l) {
             const float lf = static_cast<float>(l);
-            const float z = 0.1f * (std::sin(0.00033f * t + 0.04f * lf) - 1.0f) +
-                            0.05f * (std::sin(0.00043f * t + 0.04f * lf) - 1.0f);
-            const float top = 0.5f - lf / hf;
-            const float bottom = 0.5f - (lf + 0.75f) / hf;
+            float z, top, bottom;
+            title_row(t, lf, hf, z, top, bottom);
             glTexCoord2f(0.0f, lf / th);
             glVertex3f(-0.5f, top, z);
             glTexCoord2f(0.0f, (lf + 1.0f) / th);
@@ -616,10 +623,8 @@ void title_scan_lines_array(float t) {
     const float th = title_image.tex_height ? static_cast<float>(title_image.tex_height) : 1.0f;
     for (uint32_t l = 0; l < h; ++l) {
         const float lf = static_cast<float>(l);
-        const float z = 0.1f * (std::sin(0.00033f * t + 0.04f * lf) - 1.0f) +
-                        0.05f * (std::sin(0.00043f * t + 0.04f * lf) - 1.0f);
-        const float top = 0.5f - lf / hf;
-        const float bottom = 0.5f - (lf + 0.75f) / hf;
+        float z, top, bottom;
+        title_row(t, lf, hf, z, top, bottom);
         ArrayVertex* v = &title_vertices[l * 4];
         set_vertex(v[0], -0.5f, top, z, 0.0f, lf / th);
         set_vertex(v[1], -0.5f, bottom, z, 0.0f, (lf + 1.0f) / th);
