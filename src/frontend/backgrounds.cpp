@@ -129,8 +129,8 @@ void set_sprite_filters(bool restore) {
     for (int n = 0; n < 2; ++n) {
         if (intro_images[n].texture < 0) continue;
         bind_picture(intro_images[n]);
-        if (!restore) glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &kept_filters[n]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, restore ? kept_filters[n] : GL_LINEAR);
+        if (restore) swap_texture_filter(GL_TEXTURE_MIN_FILTER, kept_filters[n]);
+        else kept_filters[n] = swap_texture_filter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
 }
 
@@ -385,11 +385,8 @@ void draw_array_quad(const float corners[4][2], const float coords[4][2]) {
 
 // Sets the minification filter of `texture` (bound afterwards) and returns the one it had.
 GLint swap_min_filter(uint32_t texture, GLint filter) {
-    GLint old = filter;
     bind_texture(texture);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &old);
-    if (old != filter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    return old;
+    return swap_texture_filter(GL_TEXTURE_MIN_FILTER, filter);
 }
 
 void veil_array(float t) {
@@ -446,17 +443,15 @@ void tile_layers_array(int32_t phase, float t) {
     for (int k = 0; k < 4 && base != nullptr; ++k) {
         const uint32_t texture = procedural_textures[k + phase];
         // Only a pattern that blends two mipmap levels changes (one without mipmaps has none).
-        GLint kept = GL_LINEAR_MIPMAP_LINEAR;
         bind_texture(texture);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &kept);
-        if (kept == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        const int32_t kept = swap_blended_mip_filter(GL_LINEAR_MIPMAP_NEAREST);
         const float kf = static_cast<float>(k);
         glLoadIdentity();
         glTranslatef(0.1f * std::sin(kf + 0.00021f * t), 0.1f * std::sin(kf + 0.00031f * t), -1.0f);
         glRotatef(10.0f * std::sin(0.00011f * t), 0.0f, 0.0f, 1.0f);
         glRotatef(20.0f * std::sin(0.00041f * t), 0.0f, 1.0f, 0.0f);
         draw_streamed(GL_QUADS, base, TILE_COUNT * 4, true);
-        if (kept == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kept);
+        swap_texture_filter(GL_TEXTURE_MIN_FILTER, kept);
     }
     release_vertex_buffer();
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gfx/draw_buffers.h"
+#include "gfx/textures.h"
 
 #include "game/game_state.h"
 #include "base/screen_state.h"
@@ -322,16 +323,13 @@ void draw_batch() {
     for (int b = 0; span.data != nullptr && b < bucket_count; ++b) {
         if (bucket_faces[b] == 0) continue;
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bucket_texture[b]));
-        GLint filter = 0;
-        if (batch_detail != CUBE_DETAIL_AS_MADE && bucket_texture[b] != 0) {
-            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
-            if (filter == GL_LINEAR_MIPMAP_LINEAR)
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                                batch_detail == CUBE_DETAIL_NEAREST_TEXEL ? GL_NEAREST_MIPMAP_NEAREST
-                                                                          : GL_LINEAR_MIPMAP_NEAREST);
-        }
+        const bool nearer = batch_detail != CUBE_DETAIL_AS_MADE && bucket_texture[b] != 0;
+        const int32_t filter = nearer ? swap_blended_mip_filter(batch_detail == CUBE_DETAIL_NEAREST_TEXEL
+                                                                    ? GL_NEAREST_MIPMAP_NEAREST
+                                                                    : GL_LINEAR_MIPMAP_NEAREST)
+                                      : 0;
         glDrawArrays(GL_QUADS, first_face[b] * FACE_VERTICES, bucket_faces[b] * FACE_VERTICES);
-        if (filter == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        if (nearer) swap_texture_filter(GL_TEXTURE_MIN_FILTER, filter);
         ++counts.draws;
     }
     glPopMatrix();

@@ -338,9 +338,7 @@ void choose_level_picture_filter() {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
-    GLint current = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &current);
-    if (current != wanted) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted);
+    swap_texture_filter(GL_TEXTURE_MIN_FILTER, wanted);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 

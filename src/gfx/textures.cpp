@@ -170,6 +170,20 @@ void load_level_image(int32_t level) {
     level_image = load_picture(path, 1, 0);
 }
 
+int32_t swap_texture_filter(uint32_t which, int32_t filter) {
+    GLint had = filter;
+    glGetTexParameteriv(GL_TEXTURE_2D, which, &had);
+    if (had != filter) glTexParameteri(GL_TEXTURE_2D, which, filter);
+    return had;
+}
+
+int32_t swap_blended_mip_filter(int32_t nearer) {
+    GLint had = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &had);
+    if (had == GL_LINEAR_MIPMAP_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearer);
+    return had;
+}
+
 void create_screen_copy_texture() {
     if (screen_copy_texture != 0) {
         const GLuint name = screen_copy_texture;

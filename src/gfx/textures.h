@@ -93,5 +93,14 @@ uint32_t count_level_images();
 // (Re)creates the screen copy texture for the current display mode.
 void create_screen_copy_texture();
 
+// Sets the bound texture's filter `which` (GL_TEXTURE_MIN_FILTER or GL_TEXTURE_MAG_FILTER) and
+// returns the one it had: the game's path trades a filter for one picture's layer, and the same
+// call with the returned value puts it back.
+int32_t swap_texture_filter(uint32_t which, int32_t filter);
+
+// The same for a minification that blends two mipmap levels: it becomes `nearer` (a filter that
+// picks one level); any other filter, as a texture without mipmaps has, is left alone.
+int32_t swap_blended_mip_filter(int32_t nearer);
+
 // Four octaves of trilinear value noise; result in [0, 0.9375).
 float cloud_noise(float x, float y, float z);

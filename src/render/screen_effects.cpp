@@ -247,14 +247,10 @@ void draw_interference() {
     // The cloud is smooth noise, 256 texels stretched over the screen: neighbouring texels differ
     // by a step of grey or two, so on the game's path each texel fills its block of pixels
     // unblended, which spares the renderer the bilinear weights of a whole-screen layer.
-    GLint magnification = GL_LINEAR;
     const bool unfiltered = cube_path() == CUBE_PATH_BATCHED;
-    if (unfiltered) {
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
+    const int32_t magnification = unfiltered ? swap_texture_filter(GL_TEXTURE_MAG_FILTER, GL_NEAREST) : 0;
     full_screen_quad(0.0f);
-    if (unfiltered) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification);
+    if (unfiltered) swap_texture_filter(GL_TEXTURE_MAG_FILTER, magnification);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
