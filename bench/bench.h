@@ -57,6 +57,13 @@ enum HeapCategory : int32_t {
 struct HeapCounts {
     uint64_t calls[HEAP_CATEGORY_COUNT];
     uint64_t bytes[HEAP_CATEGORY_COUNT];
+    // With origins traced: the calls whose nearest caller outside the C and C++ run-time is the
+    // program itself, and the others by the library that made them (the OpenGL driver, the
+    // window system...), at most HEAP_LIBRARY_SLOTS of them, the rest in the last slot.
+    uint64_t own_calls[HEAP_CATEGORY_COUNT];
+    static constexpr int HEAP_LIBRARY_SLOTS = 8;
+    const char* library[HEAP_LIBRARY_SLOTS];
+    uint64_t library_calls[HEAP_LIBRARY_SLOTS];
 };
 // Whether malloc itself is counted (false in a sanitizer build, where the sanitizer owns it).
 bool heap_counter_available();
@@ -65,6 +72,9 @@ void heap_set_category(HeapCategory category);
 HeapCategory heap_category();
 HeapCounts heap_counts();
 void heap_reset_counts();
+// Walks the stack of every counted allocation to tell the program's own from a library's
+// (slow: only for the sections that report where allocations come from).
+void heap_trace_origins(bool on);
 
 // ---- the sections, in the order the run prints them ----------------------------------------
 void bench_game_steps(const BenchOptions& options);

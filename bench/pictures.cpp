@@ -113,28 +113,57 @@ PictureTime time_both_paths(int frames, Draw draw) {
     return fast;
 }
 
-// Allocations a picture on the game's path, the buffer swap's own (the window system's) left out.
+// Allocations a picture on the game's path, the buffer swap's own (the window system's) left out:
+// all of them, the program's own, and the libraries that made the rest.
+struct PictureAllocations {
+    double all = -1.0;
+    double own = -1.0;
+    HeapCounts counts{};
+};
+
 template <typename Draw>
-double allocations_per_picture(int frames, Draw draw) {
-    if (!heap_counter_available()) return -1.0;
+PictureAllocations allocations_per_picture(int frames, Draw draw) {
+    PictureAllocations result;
+    if (!heap_counter_available()) return result;
     const CubePath saved = cube_path();
     set_cube_path(CUBE_PATH_BATCHED);
     draw();   // settles caches first
     glFinish();
     heap_reset_counts();
     heap_set_category(HEAP_OTHER);
+    heap_trace_origins(true);
     heap_count_on_this_thread(true);
     for (int f = 0; f < frames; ++f) {
         draw();
         glFinish();
     }
     heap_count_on_this_thread(false);
+    heap_trace_origins(false);
     set_cube_path(saved);
-    const HeapCounts c = heap_counts();
+    result.counts = heap_counts();
     uint64_t calls = 0;
-    for (int k = 0; k < HEAP_CATEGORY_COUNT; ++k)
-        if (k != HEAP_BUFFER_SWAP) calls += c.calls[k];
-    return static_cast<double>(calls) / frames;
+    uint64_t own = 0;
+    for (int k = 0; k < HEAP_CATEGORY_COUNT; ++k) {
+        if (k == HEAP_BUFFER_SWAP) continue;
+        calls += result.counts.calls[k];
+        own += result.counts.own_calls[k];
+    }
+    result.all = static_cast<double>(calls) / frames;
+    result.own = static_cast<double>(own) / frames;
+    return result;
+}
+
+// The allocation figures of one screen, and in the report which libraries made them.
+void allocation_figures(const std::string& screen, const PictureAllocations& a, int frames) {
+    bench_figure("heap_allocs_per_picture/" + screen, a.all, "1", 0.0, Goal::AT_MOST);
+    bench_figure("heap_allocs_per_picture_own_code/" + screen, a.own, "1", 0.0, Goal::AT_MOST);
+    if (a.all < 0.0) return;
+    std::printf("    %s: %.1f allocations a picture, the program's own %.1f", screen.c_str(), a.all, a.own);
+    for (int k = 0; k < HeapCounts::HEAP_LIBRARY_SLOTS; ++k) {
+        if (a.counts.library[k] == nullptr || a.counts.library_calls[k] == 0) continue;
+        std::printf(", %s %.1f", a.counts.library[k], static_cast<double>(a.counts.library_calls[k]) / frames);
+    }
+    std::printf(" (swap left out)\n");
 }
 
 // The figures of one screen for --tsv: pictures a second and ms a picture (wall and CPU).
@@ -256,8 +285,7 @@ void bench_pictures(const BenchOptions& options) {
         const PictureTime t = time_both_paths(frames, [] { draw_whole_screen(display); });
         print_row(screen.name, t, false, 0);
         screen_figures(screen.figure, t);
-        bench_figure(std::string("heap_allocs_per_picture/") + screen.figure,
-                     allocations_per_picture(frames, [] { draw_whole_screen(display); }), "1", 0.0, Goal::AT_MOST);
+        allocation_figures(screen.figure, allocations_per_picture(frames, [] { draw_whole_screen(display); }), frames);
     }
 
     if (options.front_end_only) return;
@@ -273,7 +301,8 @@ void bench_pictures(const BenchOptions& options) {
     // The smallest ratio to the literal path over the three modes, per family: wall and CPU.
     double least_ratio[LEVEL_SCENE_COUNT][2];
     for (auto& r : least_ratio) r[0] = r[1] = 1e9;
-    double most_allocations = 0.0;
+    PictureAllocations most_allocations;   // the family with the most; the own figure the most of any
+    double most_own = 0.0;
     char name[64];
     const char* const MODE_NAMES[3] = {"falling", "ball", "driller"};
     for (int32_t mode : {MODE_FALLING, MODE_BALL, MODE_DRILLER}) {
@@ -293,7 +322,9 @@ void bench_pictures(const BenchOptions& options) {
             screen_figures(figure, t);
             least_ratio[f][0] = std::min(least_ratio[f][0], t.literal_ms / t.wall_ms);
             least_ratio[f][1] = std::min(least_ratio[f][1], t.literal_cpu_ms / t.cpu_ms);
-            most_allocations = std::max(most_allocations, allocations_per_picture(frames, draw_playing_picture));
+            const PictureAllocations allocations = allocations_per_picture(frames, draw_playing_picture);
+            if (allocations.all > most_allocations.all) most_allocations = allocations;
+            most_own = std::max(most_own, allocations.own);
             if (ms > worst) {
                 worst = ms;
                 worst_name = SCENE_NAMES[level_scene_for(at_level)];
@@ -306,7 +337,8 @@ void bench_pictures(const BenchOptions& options) {
         bench_figure(std::string("ratio_to_literal/play_") + SCENE_FIGURE_NAMES[f] + "/cpu", least_ratio[f][1], "x",
                      3.0, Goal::AT_LEAST);
     }
-    bench_figure("heap_allocs_per_picture/play", most_allocations, "1", 0.0, Goal::AT_MOST);
+    if (most_allocations.all >= 0.0) most_allocations.own = most_own;
+    allocation_figures("play", most_allocations, frames);
     std::printf("  where a playing-screen picture goes, ms per stage (each stage finished alone, one run):\n"
                 "  %-22s %8s %8s %8s %8s %8s %8s\n", "", "0 scene", "1 board", "2 pop-ups", "3 HUD", "4 interf.",
                 "5 effects");
