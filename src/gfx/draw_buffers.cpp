@@ -141,3 +141,16 @@ const void* static_geometry_use(int32_t handle) {
 }
 
 void release_vertex_buffer() { glBindBuffer(GL_ARRAY_BUFFER, 0); }
+
+KeptColour vertex_colours_on() {
+    KeptColour kept;
+    glGetFloatv(GL_CURRENT_COLOR, kept.rgba);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    return kept;
+}
+
+void vertex_colours_off(const KeptColour& kept) {
+    glDisable(GL_COLOR_MATERIAL);
+    glColor4fv(kept.rgba);
+}

@@ -58,3 +58,15 @@ void release_vertex_buffer();
 // Whether stream writes go straight into a persistently mapped buffer (else each span is copied
 // in with glBufferSubData when it is used: plain OpenGL 2.1).
 bool stream_is_mapped();
+
+// ---- colours per vertex -------------------------------------------------------------------
+// Many pieces of different colours go out in one draw by giving each vertex its colour and
+// letting GL_COLOR_MATERIAL carry it into the diffuse material, which lights them exactly as
+// glMaterialfv would. vertex_colours_on switches that on and returns the current colour;
+// vertex_colours_off switches it off and puts that colour back. The material keeps the last
+// colour sent, as if it had been set with glMaterialfv.
+struct KeptColour {
+    float rgba[4];
+};
+KeptColour vertex_colours_on();
+void vertex_colours_off(const KeptColour& kept);

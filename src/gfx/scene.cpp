@@ -105,16 +105,13 @@ void draw_wire_grid(double t, uint32_t ms) {
 }
 
 // Colour batches: the many small quads of the equaliser and the edges go out in one draw each,
-// their diffuse colour riding on glColor through GL_COLOR_MATERIAL, which lights them exactly as
-// glMaterialfv would. The literal path sends them in one glBegin/glEnd; the game's path writes
+// their diffuse colour riding on glColor (vertex_colours_on). The literal path sends them in one glBegin/glEnd; the game's path writes
 // them into the stream buffer and draws them as one array. The current colour is put back
 // afterwards.
 class ColourBatch {
 public:
     explicit ColourBatch(int32_t max_quads) {
-        glGetFloatv(GL_CURRENT_COLOR, saved_colour_);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
+        kept_colour_ = vertex_colours_on();
         glNormal3f(0.0f, 0.0f, 1.0f);
         if (cube_path() == CUBE_PATH_BATCHED) {
             span_ = stream_reserve(static_cast<uint32_t>(max_quads) * 4u * sizeof(ColourVertex));
@@ -138,9 +135,7 @@ public:
             release_vertex_buffer();   // after the pop, which brings back the binding of the push
             glColor4fv(colour_);   // the material keeps the last colour, as on the literal path
         }
-        glDisable(GL_COLOR_MATERIAL);
-        // The material keeps the last colour, as if it had been set with glMaterialfv.
-        glColor4fv(saved_colour_);
+        vertex_colours_off(kept_colour_);
     }
     // The next quads' diffuse colour; text_material follows it.
     void colour(float r, float g, float b) {
@@ -170,7 +165,7 @@ private:
         float r, g, b, a;
         float x, y, z;
     };
-    float saved_colour_[4];
+    KeptColour kept_colour_;
     float colour_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     StreamSpan span_ = {nullptr, 0, 0};
     ColourVertex* vertices_ = nullptr;   // null on the literal path

@@ -9,6 +9,7 @@
 
 #include "audio/game_audio.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/text.h"
 #include "gfx/vertex_recorder.h"
 #include "render/render_local.h"
@@ -89,10 +90,7 @@ void draw_dial_ring(int q, float t, float lit_red) {
         }
         return;
     }
-    float kept_colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, kept_colour);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
+    const KeptColour kept_colour = vertex_colours_on();
     recorder.begin(GL_TRIANGLES, 3 * DIAL_SEGMENTS);
     recorder.normal(0.0f, 0.0f, 1.0f);
     for (int e = 0; e < DIAL_SEGMENTS; ++e) {
@@ -128,8 +126,7 @@ void draw_dial_ring(int q, float t, float lit_red) {
         recorder.vertex(0.08f * s1, 0.075f * c1);
     }
     recorder.end();
-    glDisable(GL_COLOR_MATERIAL);
-    glColor4fv(kept_colour);
+    vertex_colours_off(kept_colour);
     const float* last = rim[DIAL_SEGMENTS - 1];
     set_text_material(last[0], last[1], last[2], ALPHA);
 }

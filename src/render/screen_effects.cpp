@@ -13,6 +13,7 @@
 #include "audio/game_audio.h"
 #include "base/settings.h"
 #include "game/game_state.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/vertex_recorder.h"
 #include "render/render_local.h"
 #include "base/random.h"
@@ -189,11 +190,9 @@ void draw_interference() {
     // GL_COLOR_MATERIAL, which lights them the same, and sends the twenty lines in one draw, in
     // the same order (the software renderer allocates for every draw).
     const bool one_draw = cube_path() == CUBE_PATH_BATCHED;
-    float kept_colour[4];
+    KeptColour kept_colour = {};
     if (one_draw) {
-        glGetFloatv(GL_CURRENT_COLOR, kept_colour);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
+        kept_colour = vertex_colours_on();
         recorder.begin(GL_QUADS, 10 * 8);
         recorder.normal(0.0f, 0.0f, 1.0f);
     }
@@ -219,8 +218,7 @@ void draw_interference() {
     }
     if (one_draw) {
         recorder.end();
-        glDisable(GL_COLOR_MATERIAL);
-        glColor4fv(kept_colour);
+        vertex_colours_off(kept_colour);
         const float last = 0.75f - 0.05f * 9.0f;
         set_text_material(last, last, last, band_alpha);
     }
