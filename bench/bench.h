@@ -23,6 +23,7 @@ struct BenchOptions {
     bool run_latency = true;
     bool run_startup = true;
     bool run_heap = true;
+    bool run_floor = true;       // the playing screen's whole-window passes alone (play_floor.cpp)
     bool run_assetgen = true;
     bool tsv = false;            // --tsv: the figures as tab-separated lines on stdout, the report on stderr
 };
@@ -85,6 +86,7 @@ void bench_audio_latency(const BenchOptions& options);
 bool bench_open_graphics();
 void bench_pictures(const BenchOptions& options);
 void bench_cube_paths(const BenchOptions& options);
+void bench_play_floor(const BenchOptions& options);
 void bench_scripted_game(const BenchOptions& options);
 void bench_startup(const BenchOptions& options);
 void bench_assetgen(const BenchOptions& options);

@@ -65,6 +65,7 @@ void usage() {
         "                [--ms-per-display=N] [--quick] [--tsv]\n"
         "  DATA_DIR           the directory holding Data/ (default: the program's own directory)\n"
         "  --only=LIST        any of steps,mixer,latency,pictures,heap,startup,assetgen,\n"
+        "                     floor (the playing screen's whole-window passes; with pictures too),\n"
         "                     or menus (the intro, menu and score-table pictures alone),\n"
         "                     comma separated\n"
         "  --frames=N         complete pictures per run and screen (default 10)\n"
@@ -110,6 +111,7 @@ bool parse(int argc, char** argv, BenchOptions& options) {
             options.run_pictures = has("pictures") || has("menus");
             options.front_end_only = has("menus") && !has("pictures");
             options.run_heap = has("heap");
+            options.run_floor = has("floor") || has("pictures");
             options.run_startup = has("startup");
             options.run_assetgen = has("assetgen");
         } else if (word.rfind("--frames=", 0) == 0) {
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
         bench_audio_latency(options);
         print_load();
     }
-    if (options.run_pictures || options.run_heap) {
+    if (options.run_pictures || options.run_heap || options.run_floor) {
         if (!bench_open_graphics()) {
             std::printf("\nno window: pictures and heap counts skipped\n");
         } else {
@@ -213,6 +215,10 @@ int main(int argc, char** argv) {
             }
             if (options.run_pictures && !options.front_end_only) {
                 bench_cube_paths(options);
+                print_load();
+            }
+            if (options.run_floor) {
+                bench_play_floor(options);
                 print_load();
             }
             if (options.run_heap) {
