@@ -244,11 +244,17 @@ void draw_interference() {
                       0.666f + 0.333f * std::fabs(0.25f * std::cos(0.00013f * t) + 0.75f * std::sin(0.0003f * t)));
     // The cloud is smooth noise, 256 texels stretched over the screen: neighbouring texels differ
     // by a step of grey or two, so on the game's path each texel fills its block of pixels
-    // unblended, which spares the renderer the bilinear weights of a whole-screen layer.
+    // unblended, which spares the renderer the bilinear weights of a whole-screen layer. The
+    // minification filter goes to nearest as well: it never shows on a magnified layer, but while
+    // the two filters differ the renderer works out for every pixel which of them applies.
     const bool unfiltered = cube_path() == CUBE_PATH_BATCHED;
     const int32_t magnification = unfiltered ? swap_texture_filter(GL_TEXTURE_MAG_FILTER, GL_NEAREST) : 0;
+    const int32_t minification = unfiltered ? swap_texture_filter(GL_TEXTURE_MIN_FILTER, GL_NEAREST) : 0;
     full_screen_quad(0.0f);
-    if (unfiltered) swap_texture_filter(GL_TEXTURE_MAG_FILTER, magnification);
+    if (unfiltered) {
+        swap_texture_filter(GL_TEXTURE_MAG_FILTER, magnification);
+        swap_texture_filter(GL_TEXTURE_MIN_FILTER, minification);
+    }
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
