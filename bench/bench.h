@@ -85,6 +85,7 @@ void bench_audio_latency(const BenchOptions& options);
 // Creates the window and loads everything the pictures need; returns false when it cannot.
 bool bench_open_graphics();
 void bench_pictures(const BenchOptions& options);
+void bench_frontend_floor(const BenchOptions& options);
 void bench_cube_paths(const BenchOptions& options);
 void bench_play_floor(const BenchOptions& options);
 void bench_scripted_game(const BenchOptions& options);

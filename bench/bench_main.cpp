@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
             if (options.run_pictures) {
                 bench_pictures(options);
                 print_load();
+                bench_frontend_floor(options);
+                print_load();
             }
             if (options.run_pictures && !options.front_end_only) {
                 bench_cube_paths(options);

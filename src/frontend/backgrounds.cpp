@@ -17,6 +17,7 @@
 #include "frontend/menu.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
+#include "gfx/picture_layers.h"
 #include "gfx/textures.h"
 #include "render/board_renderer.h"
 #include "base/screen_state.h"
@@ -718,18 +719,20 @@ void draw_menu_background() {
 
     const bool literal = cube_path() == CUBE_PATH_LITERAL;
     if (literal) {
-        for (int k = 0; k < 4; ++k) draw_tile_layer(k, phase, t);
-        draw_picture_sprites(t);
-        draw_title_scan_lines(t);
+        if (layer_drawn(LAYER_TILES))
+            for (int k = 0; k < 4; ++k) draw_tile_layer(k, phase, t);
+        if (layer_drawn(LAYER_SPRITES)) draw_picture_sprites(t);
+        if (layer_drawn(LAYER_TITLE)) draw_title_scan_lines(t);
     } else {
-        tile_layers_array(phase, t);
-        picture_sprites_array(t);
-        title_scan_lines_array(t);
+        if (layer_drawn(LAYER_TILES)) tile_layers_array(phase, t);
+        if (layer_drawn(LAYER_SPRITES)) picture_sprites_array(t);
+        if (layer_drawn(LAYER_TITLE)) title_scan_lines_array(t);
     }
 
     glEnable(GL_LIGHTING);
     orthographic_view();
-    if (literal) {
+    if (!layer_drawn(LAYER_VEIL)) {
+    } else if (literal) {
         draw_noise_veil(t);
     } else {
         veil_array(t);
@@ -751,7 +754,8 @@ void draw_scores_background() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     const bool literal = cube_path() == CUBE_PATH_LITERAL;
-    if (literal) {
+    if (!layer_drawn(LAYER_CORRIDOR)) {
+    } else if (literal) {
         draw_corridor(t);
     } else {
         corridor_array(t);
@@ -763,13 +767,15 @@ void draw_scores_background() {
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
 
-    draw_piece_rain(t);
+    if (layer_drawn(LAYER_RAIN)) draw_piece_rain(t);
 
     orthographic_view();
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    if (literal) {
+    if (!layer_drawn(LAYER_VEIL)) {
+        begin_noise_veil(t);   // the panel blends as the veil left it
+    } else if (literal) {
         draw_noise_veil(t);
     } else {
         veil_array(t);
@@ -777,7 +783,8 @@ void draw_scores_background() {
     // The panel darkens the area of the table rows.
     glDisable(GL_TEXTURE_2D);
     set_material(0.3f, 0.3f, 0.3f, 0.1f);
-    if (literal) {
+    if (!layer_drawn(LAYER_PANEL)) {
+    } else if (literal) {
         flat_quad(0.075f, 0.05f, 0.92f, 0.76f);
     } else {
         flat_array_quad(0.075f, 0.05f, 0.92f, 0.76f);
@@ -789,6 +796,7 @@ void draw_scores_background() {
 }
 
 void draw_scores_tint() {
+    if (!layer_drawn(LAYER_TINT)) return;
     glLoadIdentity();
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);

@@ -18,6 +18,7 @@
 #include "game/game.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
+#include "gfx/picture_layers.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/display_modes.h"
@@ -403,6 +404,7 @@ void draw_menu_screen() {
     glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
     // Every text of the page in one cube batch: only the material changes between them, and
     // each draw costs the renderer an allocation of its own.
+    if (!layer_drawn(LAYER_TEXTS)) return;
     begin_cube_batch();
     const int32_t first = page_first_item(menu_item);
     if (first == MENU_OPTIONS) {

@@ -15,6 +15,7 @@
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
+#include "gfx/picture_layers.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/key_repeat.h"
@@ -178,9 +179,8 @@ void scores_joystick(unsigned int buttons, int, int, int) {
     }
 }
 
-void draw_scores_screen() {
-    draw_scores_background();
-    glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
+// The headings and the rows.
+static void draw_score_texts() {
     begin_cube_batch();   // the headings and rows in one draw: only the material changes between them
     const float t = screen_time_f;
     set_material(0.9f + 0.1f * std::sin(0.001f * t - 1.0f), 0.9f + 0.1f * std::sin(0.0013f * t - 1.0f),
@@ -197,6 +197,12 @@ void draw_scores_screen() {
         draw_text(text, pending, false, 0.09f, 0.7f - 0.07f * static_cast<float>(row), 0.007f, 0.007f);
     }
     end_cube_batch();
+}
+
+void draw_scores_screen() {
+    draw_scores_background();
+    glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
+    if (layer_drawn(LAYER_TEXTS)) draw_score_texts();
     draw_scores_tint();
 }
 

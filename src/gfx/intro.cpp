@@ -11,12 +11,14 @@
 #include "base/key_repeat.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
+#include "gfx/picture_layers.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
 #include "base/screen_state.h"
 
 uint32_t intro_phase = 0;
 uint32_t intro_counter = 0;
+uint32_t drawn_picture_layers = ALL_PICTURE_LAYERS;
 
 namespace {
 
@@ -150,14 +152,14 @@ void intro_display() {
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
     glDisable(GL_LIGHTING);
 
-    if (intro_counter > INTRO_FADE_START)
+    if (intro_counter > INTRO_FADE_START && layer_drawn(LAYER_INTRO_PICTURE))
         draw_picture(intro_images[intro_phase], intro_phase, picture_brightness(intro_counter));
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
 
-    if (intro_phase == 0 && intro_counter > INTRO_FADE_START) {
+    if (intro_phase == 0 && intro_counter > INTRO_FADE_START && layer_drawn(LAYER_TEXTS)) {
         glBindTexture(GL_TEXTURE_2D, procedural_textures[0]);
         glColor3f(0.3f, 0.3f, 0.5f);
         const float k = text_spread(intro_counter);

@@ -4,6 +4,7 @@
 // on black like the game's own, so filtering and resolution shortcuts show if they stray.
 #include <GL/glu.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -142,7 +143,9 @@ protected:
                 return read_frame();
             });
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
-        EXPECT_TRUE(gltest::paths_match(p, name));
+        const ::testing::AssertionResult agree = gltest::paths_match(p, name);
+        std::printf("  %s\n", agree.message());   // the margin, for whoever changes a path
+        EXPECT_TRUE(agree);
     }
 };
 

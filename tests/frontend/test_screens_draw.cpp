@@ -6,6 +6,7 @@
 
 #include "frontend/backgrounds.h"
 #include "frontend/score_screen.h"
+#include "gfx/picture_layers.h"
 
 namespace {
 
@@ -223,6 +224,44 @@ TEST_F(ScreensDraw, TilesChangeTextureAtThePhaseChange) {
     EXPECT_GT(distance(b, c), 5 * distance(a, b));
     EXPECT_EQ(menu_phase(8191), 0);
     EXPECT_EQ(menu_phase(8192), 1);
+}
+
+// The benchmark times each layer of the menu and the score table by leaving the others out:
+// every layer must be one the switch really removes, and with none left the screen stays black.
+TEST_F(ScreensDraw, EveryLayerCanBeLeftOut) {
+    const struct {
+        const char* name;
+        void (*draw)();
+        std::vector<PictureLayer> layers;
+    } screens[] = {
+        {"menu", draw_menu_screen, {LAYER_TILES, LAYER_SPRITES, LAYER_TITLE, LAYER_VEIL, LAYER_TEXTS}},
+        {"score table", draw_scores_screen,
+         {LAYER_CORRIDOR, LAYER_RAIN, LAYER_VEIL, LAYER_PANEL, LAYER_TEXTS, LAYER_TINT}},
+    };
+    auto picture = [](void (*draw)(), uint32_t layers) {
+        drawn_picture_layers = layers;
+        set_clock(5300);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw();
+        drawn_picture_layers = ALL_PICTURE_LAYERS;
+        return read_frame();
+    };
+    for (int n = 0; n < PIECE_RAIN_COUNT; ++n) {   // a rain in view
+        RainPiece& piece = piece_rain[n];
+        piece = RainPiece{};
+        piece.x = -1.2f + 0.15f * static_cast<float>(n % 16);
+        piece.y = -0.9f + 0.12f * static_cast<float>(n / 16);
+        piece.timer = 500 + 97 * n;
+        std::memcpy(piece.shape, PIECE_SHAPES[n % 7], sizeof piece.shape);
+    }
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const Frame all = picture(screen.draw, ALL_PICTURE_LAYERS);
+        for (PictureLayer layer : screen.layers)
+            EXPECT_TRUE(picture(screen.draw, ALL_PICTURE_LAYERS & ~layer).rgb != all.rgb) << "layer " << layer;
+        const Frame none = picture(screen.draw, 0);
+        EXPECT_TRUE(std::all_of(none.rgb.begin(), none.rgb.end(), [](uint8_t v) { return v == 0; }));
+    }
 }
 
 // The display callbacks advance the clock and draw their screen without an OpenGL error.
