@@ -244,9 +244,10 @@ void draw_corridor(float t) {
     }
 }
 
-// Each piece tumbles in the phase of its own timer; the whole rain sways together.
+// Each piece tumbles in the phase of its own timer; the whole rain sways together. The cubes,
+// some thirty pixels wide and dimmed by the veil and the panel, read the nearer mipmap level alone.
 void draw_piece_rain(float t) {
-    begin_cube_batch();
+    begin_cube_batch(CUBE_DETAIL_NEARER_LEVEL);
     for (const RainPiece& piece : piece_rain) {
         glLoadIdentity();
         glRotatef(10.0f * std::sin(0.0004f * t) + 5.0f * std::sin(0.0005f * t), 0.0f, 0.0f, 1.0f);

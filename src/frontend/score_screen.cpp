@@ -181,7 +181,9 @@ void scores_joystick(unsigned int buttons, int, int, int) {
 
 // The headings and the rows.
 static void draw_score_texts() {
-    begin_cube_batch();   // the headings and rows in one draw: only the material changes between them
+    // The headings and rows in one draw: only the material changes between them. Their faces read
+    // the nearer mipmap level alone: at this size the second level adds nothing a player sees.
+    begin_cube_batch(CUBE_DETAIL_NEARER_LEVEL);
     const float t = screen_time_f;
     set_material(0.9f + 0.1f * std::sin(0.001f * t - 1.0f), 0.9f + 0.1f * std::sin(0.0013f * t - 1.0f),
                  0.9f + 0.1f * std::sin(0.0009f * t - 1.0f), 1.0f);
