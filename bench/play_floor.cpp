@@ -3,7 +3,9 @@
 // few calls the game makes: the layers that cover the whole window every picture. Each is drawn
 // here alone, in the state the game draws it in, repeated and finished with glFinish; its wall
 // and CPU time (all threads, the renderer's too) per picture, and per scene family their sum,
-// which no change to the cubes, the board or the call count can go below.
+// which no change to the cubes, the board or the call count can go below. Beside it, the whole
+// picture drawn into a window of one pixel: the work that is not fill (the game's code, the
+// driver's vertex stage), which no saving of fill can remove.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -19,6 +21,7 @@
 #include "game/game_state.h"
 #include "gfx/level_scenes.h"
 #include "gfx/meshes.h"
+#include "gfx/scene.h"
 #include "gfx/textures.h"
 #include "render/screen_effects.h"
 #include "shell/game_display.h"
@@ -101,7 +104,7 @@ void level_picture_pass() {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
     set_material(1.0f, 1.0f, 1.0f, 1.0f);
     glTranslatef(0.5f, 0.5f, 0.0f);
-    draw_picture_quad(level_image);
+    draw_level_picture();
 }
 
 // The backdrop bands fill every pixel under the widest band once, blended, untextured.
@@ -225,7 +228,8 @@ void bench_play_floor(const BenchOptions& options) {
     // The level picture differs by family: its size decides the filter and the texels read.
     const uint32_t family_levels[LEVEL_SCENE_COUNT] = {1, 5, 10, 15, 20, 25, 30, 35};
     const uint32_t kept_level = level;
-    std::printf("  %-30s %11s %11s %11s %11s\n", "family", "picture", "CPU", "floor", "floor CPU");
+    std::printf("  %-30s %11s %11s %11s %11s %11s %11s\n", "family", "picture", "CPU", "floor", "floor CPU",
+                "no fill", "no fill CPU");
     for (int f = 0; f < LEVEL_SCENE_COUNT; ++f) {
         level = family_levels[f];
         load_level_image(static_cast<int32_t>(level));
@@ -235,10 +239,21 @@ void bench_play_floor(const BenchOptions& options) {
         glFinish();
         const PassTime picture = time_pass(repeats, level_picture_pass);
         const PassTime floor = shared + picture;
-        std::printf("  %-30s %8.2f ms %8.2f ms %8.2f ms %8.2f ms\n", FAMILY_FIGURE_NAMES[f], picture.wall_ms,
-                    picture.cpu_ms, floor.wall_ms, floor.cpu_ms);
+        // The whole picture into a window of one pixel: every call and every vertex as
+        // before, next to no fill. What remains is the work that does not shrink with the window.
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glViewport(0, 0, 1, 1);
+        const PassTime no_fill = time_pass(repeats, [] {
+            render_stage = 0;
+            for (int stage = 0; stage < 6; ++stage) game_display();
+        });
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        std::printf("  %-30s %8.2f ms %8.2f ms %8.2f ms %8.2f ms %8.2f ms %8.2f ms\n", FAMILY_FIGURE_NAMES[f],
+                    picture.wall_ms, picture.cpu_ms, floor.wall_ms, floor.cpu_ms, no_fill.wall_ms, no_fill.cpu_ms);
         figure(std::string("play_") + FAMILY_FIGURE_NAMES[f] + "/level_picture", picture);
         figure(std::string("play_") + FAMILY_FIGURE_NAMES[f], floor);
+        figure(std::string("play_") + FAMILY_FIGURE_NAMES[f] + "/without_fill", no_fill);
     }
     level = kept_level;
     load_level_image(static_cast<int32_t>(level));

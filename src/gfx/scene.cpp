@@ -17,6 +17,7 @@
 #include "gfx/meshes.h"
 #include "gfx/text.h"
 #include "gfx/textures.h"
+#include "gfx/vertex_recorder.h"
 #include "base/random.h"
 #include "base/screen_state.h"
 
@@ -337,7 +338,110 @@ void choose_level_picture_filter() {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
+// The level picture as the window shows it, kept on the game's path. The picture never changes
+// while a level lasts, yet magnifying it bilinearly reads four texels for every pixel of every
+// picture. So it is drawn once the way the literal path draws it, unlit in white (which leaves
+// the picture's own colour), copied from the window into a texture of its own, and from then
+// on that copy is laid over the window texel for pixel with the nearest texel, lit as before.
+// It is made again for a new picture texture or another window size.
+GLuint window_picture = 0;
+GLint window_picture_side[2] = {0, 0};      // the copy texture's power-of-two size
+GLint window_picture_viewport[4] = {0, 0, 0, 0};
+int32_t window_picture_source = -1;          // the level picture's texture it was made from
+uint32_t window_picture_serial = 0;          // picture_textures_made when it was made
+VertexRecorder window_picture_quad;
+
+GLint power_of_two_above(GLint n) {
+    GLint side = 1;
+    while (side < n) side <<= 1;
+    return side;
+}
+
+// Makes the copy when it is missing or stale; false when the window is too large for a texture.
+// Expects the level picture's state (bound texture, matrix, material) and draws into the back
+// buffer, which the level picture covers right after.
+bool keep_window_picture(const GLint viewport[4]) {
+    if (window_picture != 0 && window_picture_source == level_image.texture &&
+        window_picture_serial == picture_textures_made &&
+        std::memcmp(window_picture_viewport, viewport, sizeof window_picture_viewport) == 0) {
+        return true;
+    }
+    GLint max_side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+    const GLint side[2] = {power_of_two_above(viewport[2]), power_of_two_above(viewport[3])};
+    if (viewport[2] <= 0 || viewport[3] <= 0 || side[0] > max_side || side[1] > max_side) return false;
+    choose_level_picture_filter();   // the filter the game's path magnifies with
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    draw_picture_quad(level_image);
+    glPopAttrib();
+    if (window_picture == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        window_picture = name;
+        window_picture_side[0] = window_picture_side[1] = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, window_picture);
+    if (window_picture_side[0] != side[0] || window_picture_side[1] != side[1]) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, side[0], side[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        window_picture_side[0] = side[0];
+        window_picture_side[1] = side[1];
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
+    window_picture_source = level_image.texture;
+    window_picture_serial = picture_textures_made;
+    std::memcpy(window_picture_viewport, viewport, sizeof window_picture_viewport);
+    return true;
+}
+
+// Where a point of the current model-view frame lands in the window, in pixels.
+void window_position(float x, float y, const float modelview[16], const float projection[16],
+                     const GLint viewport[4], float* out) {
+    float clip[4];
+    float eye[4];
+    for (int row = 0; row < 4; ++row) eye[row] = modelview[row] * x + modelview[4 + row] * y + modelview[12 + row];
+    for (int row = 0; row < 4; ++row)
+        clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] + projection[8 + row] * eye[2] +
+                    projection[12 + row] * eye[3];
+    out[0] = static_cast<float>(viewport[0]) + 0.5f * (clip[0] / clip[3] + 1.0f) * static_cast<float>(viewport[2]);
+    out[1] = static_cast<float>(viewport[1]) + 0.5f * (clip[1] / clip[3] + 1.0f) * static_cast<float>(viewport[3]);
+}
+
 }  // namespace
+
+void draw_level_picture() {
+    if (level_image.texture < 0 || level_image.tex_width == 0 || level_image.tex_height == 0) return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (cube_path() == CUBE_PATH_LITERAL || !keep_window_picture(viewport)) {
+        draw_picture_quad(level_image);
+        return;
+    }
+    // The quad the literal path draws, its texture coordinates the window pixels its corners
+    // fall on: every pixel centre then lies in the middle of the texel copied from it.
+    float modelview[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    glBindTexture(GL_TEXTURE_2D, window_picture);
+    window_picture_quad.begin(GL_QUADS, 4);
+    for (const auto& c : corners) {
+        float at[2];
+        window_position(c[0], c[1], modelview, projection, viewport, at);
+        window_picture_quad.tex((at[0] - static_cast<float>(viewport[0])) / static_cast<float>(window_picture_side[0]),
+                                (at[1] - static_cast<float>(viewport[1])) / static_cast<float>(window_picture_side[1]));
+        window_picture_quad.vertex(c[0], c[1]);
+    }
+    window_picture_quad.end();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
+}
 
 void draw_scene() {
     const double t = screen_time_f;

@@ -18,6 +18,12 @@ constexpr int32_t TRACK_TAG_TEXT_SIZE = 256;   // longest tag text kept, with it
 // equaliser's dither) and updates spectrum_peaks once.
 void draw_scene();
 
+// The level picture over the whole window, the first layer of a playing picture. Expects the
+// frame driver's state for it: the level picture's texture bound, white material, the normal
+// facing the viewer and the unit square's frame moved to the window's centre. Leaves the level
+// picture's texture bound. Draws nothing before the first level picture exists.
+void draw_level_picture();
+
 // Where the spectrum comes from: the sound layer's 512 magnitudes, lowest frequency first.
 // Tests point it at a fixed array. A null result counts as silence.
 extern const float* (*spectrum_source)();

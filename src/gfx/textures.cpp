@@ -22,6 +22,7 @@ ImageTexture intro_images[2] = {{0, 0, 0, 0, -1}, {0, 0, 0, 0, -1}};
 ImageTexture character_images[CHARACTER_IMAGE_COUNT];
 ImageTexture level_image = {0, 0, 0, 0, -1};
 uint32_t level_image_count = 0;
+uint32_t picture_textures_made = 0;
 uint32_t procedural_textures[PROCEDURAL_TEXTURE_COUNT];
 uint8_t cloud_pixels[CLOUD_SIZE * CLOUD_SIZE * 4];
 uint32_t screen_copy_texture = 0;
@@ -152,6 +153,7 @@ ImageTexture make_picture_texture(uint8_t* pixels, uint32_t width, uint32_t heig
     delete[] buffer;
     delete[] pixels;
     image.texture = static_cast<int32_t>(name);
+    ++picture_textures_made;
     return image;
 }
 

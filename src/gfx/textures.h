@@ -83,6 +83,9 @@ void draw_picture_quad(const ImageTexture& picture);
 
 ImageTexture make_picture_texture(uint8_t* pixels, uint32_t width, uint32_t height, uint32_t shift,
                                   uint8_t fill);
+// Counts the picture textures made so far: a texture name can come back for a new picture, so
+// what keeps a copy of a picture asks this whether it may have changed.
+extern uint32_t picture_textures_made;
 
 // Replaces level_image with the background of a 1-based level; levels cycle through the pictures.
 void load_level_image(int32_t level);

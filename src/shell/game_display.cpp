@@ -57,7 +57,7 @@ void draw_background_stage() {
     glLoadIdentity();
     glTranslatef(0.5f, 0.5f, 0.0f);
     glNormal3f(0.0f, 0.0f, 1.0f);   // lit like the board: facing the viewer
-    if (level_image.tex_width != 0 && level_image.tex_height != 0) draw_picture_quad(level_image);
+    draw_level_picture();
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

@@ -184,4 +184,59 @@ TEST_F(PlayPathsTest, InterferenceBandsOnScreen) {
     expect_paths_match("interference_bands", 7, MODE_FALLING, 252692u);
 }
 
+// The level picture under everything: the game's path lays a copy of it as the window shows it,
+// made once per picture; it must match the literal path's picture pixel for pixel, whether the
+// picture is magnified or minified, and a new picture under a reused texture name must not show
+// the old copy. Noise pictures make any shift of a pixel show; the light is tinted, as the
+// board's is.
+TEST_F(PlayPathsTest, LevelPictureOverTheWindow) {
+    const struct {
+        const char* name;
+        uint32_t width, height;
+        uint32_t seed;
+    } cases[] = {
+        {"magnified", 320, 240, 11},
+        {"magnified_new_picture", 320, 240, 12},
+        {"odd_size", 333, 517, 13},
+        {"window_size", WIDTH, HEIGHT, 14},
+        {"minified", 1600, 1000, 15},
+    };
+    const ImageTexture kept = level_image;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (level_image.texture >= 0 && level_image.texture != kept.texture) {
+            const GLuint old = static_cast<GLuint>(level_image.texture);
+            glDeleteTextures(1, &old);
+        }
+        uint8_t* pixels = new uint8_t[static_cast<size_t>(c.width) * c.height * 3];
+        uint32_t state = c.seed;
+        for (size_t i = 0; i < static_cast<size_t>(c.width) * c.height * 3; ++i) {
+            state = state * 1664525u + 1013904223u;
+            pixels[i] = static_cast<uint8_t>(state >> 24);
+        }
+        level_image = make_picture_texture(pixels, c.width, c.height, 1, 0);
+        const auto draw = [] {
+            begin_frame();
+            const float tinted[4] = {1.0f, 1.0f, 0.85f, 1.0f};
+            glLightfv(GL_LIGHT0, GL_DIFFUSE, tinted);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_DEPTH_TEST);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
+            const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+            glTranslatef(0.5f, 0.5f, 0.0f);
+            glNormal3f(0.0f, 0.0f, 1.0f);
+            draw_level_picture();
+            return gltest::read_frame(WIDTH, HEIGHT);
+        };
+        const gltest::PathPictures p = gltest::draw_on_both_paths([] {}, draw);
+        EXPECT_TRUE(gltest::paths_match(p, std::string("level_picture_") + c.name));
+        // A copy one pixel off would still pass on smooth pictures; on noise it cannot.
+        EXPECT_LE(gltest::measure_difference(p.literal, p.game).largest, 2);
+    }
+    const GLuint last = static_cast<GLuint>(level_image.texture);
+    glDeleteTextures(1, &last);
+    level_image = kept;
+}
+
 }  // namespace
