@@ -153,6 +153,18 @@ void cloud_update_pass() {
     random_state = kept;
 }
 
+// The level scene's cubes over a cleared depth buffer, in the state the scene stage gives them.
+void scene_cubes_pass() {
+    flat_frame();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, procedural_textures[scene_texture_slot(screen_time_f)]);
+    draw_level_scene();
+}
+
 void plain_quad_pass() {
     flat_frame();
     glDisable(GL_TEXTURE_2D);
@@ -248,9 +260,16 @@ void bench_play_floor(const BenchOptions& options) {
             render_stage = 0;
             for (int stage = 0; stage < 6; ++stage) game_display();
         });
+        // The scene's cubes alone, as the scene stage draws them, with and without their fill.
+        const PassTime cubes_no_fill = time_pass(repeats, scene_cubes_pass);
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        const PassTime cubes = time_pass(repeats, scene_cubes_pass);
         std::printf("  %-30s %8.2f ms %8.2f ms %8.2f ms %8.2f ms %8.2f ms %8.2f ms\n", FAMILY_FIGURE_NAMES[f],
                     picture.wall_ms, picture.cpu_ms, floor.wall_ms, floor.cpu_ms, no_fill.wall_ms, no_fill.cpu_ms);
+        std::printf("  %-30s %8s    %8s    %8s    %8s    %8.2f ms %8.2f ms   scene cubes %.2f ms, %.2f ms CPU\n", "",
+                    "", "", "", "", cubes_no_fill.wall_ms, cubes_no_fill.cpu_ms, cubes.wall_ms, cubes.cpu_ms);
+        figure(std::string("play_") + FAMILY_FIGURE_NAMES[f] + "/scene_cubes", cubes);
+        figure(std::string("play_") + FAMILY_FIGURE_NAMES[f] + "/scene_cubes_without_fill", cubes_no_fill);
         figure(std::string("play_") + FAMILY_FIGURE_NAMES[f] + "/level_picture", picture);
         figure(std::string("play_") + FAMILY_FIGURE_NAMES[f], floor);
         figure(std::string("play_") + FAMILY_FIGURE_NAMES[f] + "/without_fill", no_fill);
