@@ -40,16 +40,9 @@ constexpr int32_t MIXER_TYPE = 5;              // 32-bit float frames on the 16-
 // block is short: 256 frames (5.8 ms) keep the wait small, and the effect units, which are
 // called once per block, cost no more per frame.
 constexpr int32_t BLOCK_FRAMES = 256;          // stereo frames mixed at once = per unit call
-// Frames the device is asked to take per callback: a sound waits at most one callback to be
-// mixed.
-constexpr int32_t DEVICE_FRAMES = 256;
-// What a PulseAudio server (or PipeWire's PulseAudio interface) keeps of ours ahead of the
-// speaker. SDL asks for one callback's length, 5.8 ms; a mixing thread that comes one period
-// late then finds the server already dry, and on two loaded cores that happens every few
-// seconds. 12 ms covers a callback more than a whole period late and keeps a new sound within
-// the 20 ms a player's key may take to be heard (measured on two loaded cores: a median of
-// 11 to 14 ms, at worst 17 ms, and no break). A player's own PULSE_LATENCY_MSEC is left as it is.
-constexpr const char* SERVER_BUFFER_MS = "12";
+// How long an old device goes on after a larger one took over the mix: it plays out what the
+// server holds of it (silence follows, mixed under the new stream), so the change is no break.
+constexpr int64_t OLD_DEVICE_PLAY_OUT_US = 300000;
 // Below the sound server's own real-time threads, above every ordinary thread.
 constexpr int MIXING_THREAD_RT_PRIORITY = 3;
 constexpr int32_t MAX_SAMPLES = 512;
@@ -133,9 +126,18 @@ constexpr int32_t MAX_RETIRED = MAX_SAMPLES + MAX_STREAMS;
 
 struct Layer {
     bool started = false;
+    // Main thread: the device that mixes, what it granted per callback, its buffer step and
+    // number (its callbacks get the number; only the device whose number is `mixing_device`
+    // mixes, the others give silence), and an old device playing out after a re-opening.
     SDL_AudioDeviceID device = 0;
-    int32_t device_frames = 0;                  // what the device granted per callback
-    bool thread_raised = false;                 // mixing thread: its priority was asked for
+    int32_t device_frames = 0;
+    int32_t buffer_step = 0;
+    uint32_t device_number = 0;
+    SDL_AudioDeviceID old_device = 0;
+    int64_t old_device_close_us = 0;
+    bool steps_allowed = false;                 // false: the player chose the server's buffer
+    std::atomic<uint32_t> mixing_device{0};
+    uint32_t raised_device = 0;                 // mixing thread: its priority was asked for
     Channel channels[SOUND_CHANNELS];
     Sample* samples[MAX_SAMPLES] = {};
     Stream* streams[MAX_STREAMS] = {};
@@ -162,12 +164,16 @@ struct Layer {
     int16_t out_block[2 * BLOCK_FRAMES] = {};
     int32_t out_taken = BLOCK_FRAMES;           // frames of out_block already handed out
 
-    // The device's rhythm: written by the mixing thread, read by the main thread.
-    int64_t last_call_us = 0;                   // mixing thread only
+    // The device's rhythm: kept by the mixing thread (reset by the main thread while no
+    // device mixes), published for the main thread through the atomics.
+    DeviceRhythm rhythm;
     std::atomic<int64_t> last_call_at_us{0};    // when the latest callback began (monotonic)
     std::atomic<int64_t> calls{0};
     std::atomic<int64_t> late_calls{0};
+    std::atomic<int64_t> dry_calls{0};
     std::atomic<int64_t> longest_call_gap_us{0};
+    std::atomic<int64_t> longest_mix_us{0};     // the longest time one callback took to mix
+    std::atomic<bool> wants_larger{false};
 
     // Latest output, mono, for the spectrum: written by the mixer, read by the main thread.
     std::atomic<float> history[FFT_SIZE];
@@ -176,6 +182,9 @@ struct Layer {
 
 Layer layer;
 char start_error[256];
+// The PULSE_LATENCY_MSEC this layer set last (it stays set after a close): a value that
+// differs is the player's.
+char server_buffer_set[16];
 
 // Main-thread spectrum work space.
 float spectrum_out[SPECTRUM_BINS];
@@ -598,32 +607,130 @@ int64_t monotonic_us() {
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-// How regularly the device calls: a call that comes more than a whole period after its time
-// means the thread was kept off a core for that long, and the server's buffer had to cover it.
-// The first calls fill the server's buffer and wait for its stream to start: not counted.
-constexpr int64_t UNTIMED_CALLS = 64;
 void time_device_call() {
     const int64_t now = monotonic_us();
-    if (layer.calls.load(std::memory_order_relaxed) >= UNTIMED_CALLS) {
-        const int64_t gap = now - layer.last_call_us;
-        if (gap > layer.longest_call_gap_us.load(std::memory_order_relaxed)) {
-            layer.longest_call_gap_us.store(gap, std::memory_order_relaxed);
-        }
-        const int64_t period_us = int64_t(layer.device_frames) * 1000000 / SOUND_MIX_RATE;
-        if (gap > 2 * period_us) layer.late_calls.fetch_add(1, std::memory_order_relaxed);
+    DeviceRhythm& r = layer.rhythm;
+    const int64_t late = r.late_calls;
+    const int64_t dry = r.dry_calls;
+    const int64_t gap = r.note_call(now);
+    if (gap > layer.longest_call_gap_us.load(std::memory_order_relaxed)) {
+        layer.longest_call_gap_us.store(gap, std::memory_order_relaxed);
     }
-    layer.last_call_us = now;
+    if (r.late_calls != late) layer.late_calls.fetch_add(r.late_calls - late, std::memory_order_relaxed);
+    if (r.dry_calls != dry) layer.dry_calls.fetch_add(r.dry_calls - dry, std::memory_order_relaxed);
+    if (r.wants_larger) layer.wants_larger.store(true, std::memory_order_relaxed);
     layer.last_call_at_us.store(now, std::memory_order_relaxed);
     layer.calls.fetch_add(1, std::memory_order_release);
 }
 
-void SDLCALL device_callback(void*, Uint8* stream, int bytes) {
-    if (!layer.thread_raised) {
-        layer.thread_raised = true;
+// in:  the device's number as user data
+// out: the mix, when this device is the one that mixes; silence from a device that was
+//      replaced and plays out
+void SDLCALL device_callback(void* user, Uint8* stream, int bytes) {
+    const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(user));
+    if (number != layer.mixing_device.load(std::memory_order_acquire)) {
+        std::memset(stream, 0, size_t(bytes));
+        return;
+    }
+    if (layer.raised_device != number) {
+        layer.raised_device = number;
         raise_mixing_thread_priority();
     }
     time_device_call();
+    const int64_t began = layer.rhythm.last_us;
     mix_output(reinterpret_cast<int16_t*>(stream), bytes / int(2 * sizeof(int16_t)));
+    const int64_t took = monotonic_us() - began;
+    if (took > layer.longest_mix_us.load(std::memory_order_relaxed)) {
+        layer.longest_mix_us.store(took, std::memory_order_relaxed);
+    }
+}
+
+// Opens a device for the step, paused, its callbacks carrying `number`; 0 when it cannot be
+// opened (SDL's reason in start_error). libpulse reads PULSE_LATENCY_MSEC when the stream is
+// made (and only libpulse reads it).
+SDL_AudioDeviceID open_device(int32_t step, uint32_t number, int32_t* granted_frames) {
+    const BufferStep& b = BUFFER_STEPS[step];
+    if (layer.steps_allowed) {
+        char ms[16];
+        std::snprintf(ms, sizeof ms, "%d", int(b.server_ms));
+        setenv("PULSE_LATENCY_MSEC", ms, 1);
+        std::memcpy(server_buffer_set, ms, sizeof ms);
+    }
+    SDL_AudioSpec want{};
+    SDL_AudioSpec have{};
+    want.freq = SOUND_MIX_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = Uint16(b.device_frames);
+    want.callback = device_callback;
+    want.userdata = reinterpret_cast<void*>(uintptr_t(number));
+    // A device that cannot take so short a buffer says so through a larger one; the mixer
+    // fills whatever length each callback asks for.
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device == 0) {
+        std::snprintf(start_error, sizeof start_error, "%s", SDL_GetError());
+        return 0;
+    }
+    *granted_frames = int32_t(have.samples);
+    return device;
+}
+
+// The rhythm of a device about to mix: nothing mixes while this runs (the old device gives
+// silence, the new one is still paused).
+void restart_rhythm(int32_t frames, int32_t step) {
+    layer.rhythm = DeviceRhythm(frames, layer.steps_allowed ? BUFFER_STEPS[step].server_ms : 0,
+                                SOUND_MIX_RATE);
+    layer.wants_larger.store(false, std::memory_order_relaxed);
+}
+
+void close_old_device() {
+    if (layer.old_device == 0) return;
+    SDL_CloseAudioDevice(layer.old_device);
+    layer.old_device = 0;
+}
+
+// Hands the mix to a new device at `step`. Where the old one may stay open beside it (a sound
+// server takes any number of streams), the new one opens first and the mix moves over between
+// two callbacks: the old stream plays out what the server holds while the new one fills, so
+// there is no break. A device that opens only once (SDL's dummy and disk drivers) is closed
+// first, with a short break. Channels, units and the spectrum are the layer's and go on.
+bool change_device(int32_t step) {
+    close_old_device();
+    const uint32_t number = layer.device_number + 1;
+    int32_t frames = 0;
+    SDL_AudioDeviceID device = open_device(step, number, &frames);
+    if (device != 0) {
+        if (layer.device != 0) {
+            SDL_LockAudioDevice(layer.device);   // waits for a callback that is mixing now
+            layer.mixing_device.store(number, std::memory_order_release);
+            SDL_UnlockAudioDevice(layer.device);
+            layer.old_device = layer.device;
+            layer.old_device_close_us = monotonic_us() + OLD_DEVICE_PLAY_OUT_US;
+        }
+    } else {
+        if (layer.device == 0) return false;   // the first opening: SDL said why
+        SDL_CloseAudioDevice(layer.device);
+        layer.device = 0;
+        device = open_device(step, number, &frames);
+        // Where the larger step cannot be had after all, the one that worked.
+        if (device == 0 && step != layer.buffer_step) {
+            device = open_device(layer.buffer_step, number, &frames);
+            if (device != 0) step = layer.buffer_step;
+        }
+        if (device == 0) {
+            layer.device_frames = 0;
+            return false;
+        }
+    }
+    layer.mixing_device.store(number, std::memory_order_release);
+    layer.device = device;
+    layer.device_number = number;
+    layer.device_frames = frames;
+    layer.buffer_step = step;
+    restart_rhythm(frames, step);
+    SDL_PauseAudioDevice(device, 0);
+    return true;
 }
 
 void reset_mixer() {
@@ -647,12 +754,15 @@ void reset_mixer() {
     layer.master_volume.store(255);
     layer.request.store(0);
     layer.acknowledged.store(0);
-    layer.thread_raised = false;
-    layer.last_call_us = 0;
+    layer.raised_device = 0;
+    layer.rhythm = DeviceRhythm();
     layer.last_call_at_us.store(0);
     layer.calls.store(0);
     layer.late_calls.store(0);
+    layer.dry_calls.store(0);
     layer.longest_call_gap_us.store(0);
+    layer.longest_mix_us.store(0);
+    layer.wants_larger.store(false);
     std::memset(layer.out_block, 0, sizeof layer.out_block);
     layer.out_taken = BLOCK_FRAMES;
     for (auto& h : layer.history) h.store(0.0f);
@@ -679,39 +789,29 @@ bool sound_start(bool with_device) {
     mpg123_init();
     prepare_fft_tables();
     reset_mixer();
-    SDL_AudioSpec have{};
+    layer.buffer_step = 0;
     if (with_device) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::snprintf(start_error, sizeof start_error, "%s", SDL_GetError());
             return false;
         }
-        // libpulse reads it when the stream is made (and only libpulse reads it).
-        setenv("PULSE_LATENCY_MSEC", SERVER_BUFFER_MS, 0);
-        SDL_AudioSpec want{};
-        want.freq = SOUND_MIX_RATE;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = DEVICE_FRAMES;
-        want.callback = device_callback;
-        // A device that cannot take so short a buffer says so through a larger one; the mixer
-        // fills whatever length each callback asks for.
-        layer.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-        if (layer.device == 0) {
-            std::snprintf(start_error, sizeof start_error, "%s", SDL_GetError());
+        // A player's own PULSE_LATENCY_MSEC is left as it is, and so is the buffer then.
+        const char* asked = std::getenv("PULSE_LATENCY_MSEC");
+        layer.steps_allowed = !asked || std::strcmp(asked, server_buffer_set) == 0;
+        if (!change_device(0)) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
     }
-    layer.device_frames = layer.device ? int32_t(have.samples) : 0;
     layer.started = true;
-    if (layer.device) SDL_PauseAudioDevice(layer.device, 0);
     return true;
 }
 
 void sound_close() {
     if (!layer.started) return;
     if (layer.device) {
+        close_old_device();
         SDL_CloseAudioDevice(layer.device);   // waits for a running callback to end
         layer.device = 0;
         layer.device_frames = 0;
@@ -928,9 +1028,66 @@ SoundDeviceTiming sound_device_timing() {
     SoundDeviceTiming t;
     t.calls = layer.calls.load(std::memory_order_acquire);
     t.late_calls = layer.late_calls.load(std::memory_order_relaxed);
+    t.dry_calls = layer.dry_calls.load(std::memory_order_relaxed);
     t.longest_gap_ms = double(layer.longest_call_gap_us.load(std::memory_order_relaxed)) / 1000.0;
     t.last_call_ms = double(layer.last_call_at_us.load(std::memory_order_relaxed)) / 1000.0;
+    t.longest_mix_ms = double(layer.longest_mix_us.load(std::memory_order_relaxed)) / 1000.0;
+    if (layer.device != 0) {
+        t.buffer_step = layer.buffer_step;
+        t.server_buffer_ms = layer.steps_allowed ? BUFFER_STEPS[layer.buffer_step].server_ms : 0;
+    }
     return t;
+}
+
+void sound_keep_device() {
+    if (!layer.started || layer.device == 0) return;
+    if (layer.old_device != 0 && monotonic_us() >= layer.old_device_close_us) close_old_device();
+    if (!layer.wants_larger.load(std::memory_order_relaxed)) return;
+    if (layer.buffer_step + 1 < BUFFER_STEP_COUNT) {
+        const SoundDeviceTiming t = sound_device_timing();
+        if (change_device(layer.buffer_step + 1)) {
+            // For whoever wonders why the sound came later from here on.
+            std::fprintf(stderr, "audio: %lld late and %lld too late callbacks (the longest %.1f ms apart, "
+                         "the longest mix %.1f ms): the output buffer grows to step %d\n",
+                         static_cast<long long>(t.late_calls), static_cast<long long>(t.dry_calls),
+                         t.longest_gap_ms, t.longest_mix_ms, int(layer.buffer_step));
+        }
+    } else {
+        layer.wants_larger.store(false, std::memory_order_relaxed);   // the cap: it stays
+    }
+}
+
+bool sound_use_buffer_step(int32_t step) {
+    if (!layer.started || layer.device == 0 || step < 0 || step >= BUFFER_STEP_COUNT) return false;
+    return change_device(step);
+}
+
+const BufferStep BUFFER_STEPS[BUFFER_STEP_COUNT] = {{12, 256}, {16, 256}, {24, 256}, {40, 512}};
+
+DeviceRhythm::DeviceRhythm(int32_t device_frames, int32_t server_ms, int32_t rate)
+    : period_us(int64_t(device_frames) * 1000000 / rate),
+      covered_us(int64_t(server_ms) * 1000 + int64_t(device_frames) * 1000000 / rate) {}
+
+int64_t DeviceRhythm::note_call(int64_t now_us) {
+    const int64_t gap = calls >= UNTIMED_CALLS ? now_us - last_us : 0;
+    ++calls;
+    last_us = now_us;
+    if (gap > longest_gap_us) longest_gap_us = gap;
+    if (period_us > 0 && gap > 2 * period_us) {
+        ++late_calls;
+        for (int32_t i = LATE_CALLS_FOR_LARGER - 1; i > 0; --i) recent_late_us[i] = recent_late_us[i - 1];
+        recent_late_us[0] = now_us;
+        const int64_t oldest = recent_late_us[LATE_CALLS_FOR_LARGER - 1];
+        if (late_calls >= LATE_CALLS_FOR_LARGER && now_us - oldest <= LATE_CALL_WINDOW_US) {
+            wants_larger = true;
+        }
+    }
+    // covered_us is 0 where the server's buffer is the player's: only frequent late calls count.
+    if (covered_us > period_us && gap > covered_us) {
+        ++dry_calls;
+        wants_larger = true;
+    }
+    return gap;
 }
 
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer) {

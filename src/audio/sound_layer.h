@@ -70,15 +70,28 @@ int32_t sound_effect_buffer_frames();                          // frames per eff
 int32_t sound_device_buffer_frames();
 // How the device keeps its rhythm: its callbacks so far; after the first few (which fill the
 // server's buffer), those that came more than a whole period late (the sound server had to
-// cover the wait from its own buffer) and the longest time between two; and when the latest
-// began (CLOCK_MONOTONIC, in ms). All zero with no device.
+// cover the wait from its own buffer), those that came after the server's buffer had run dry
+// (a break was heard), and the longest time between two; when the latest began
+// (CLOCK_MONOTONIC, in ms); and the buffer in use: its step (0 the shortest) and what the
+// sound server is asked to hold (0 when the player set PULSE_LATENCY_MSEC, which is then left
+// as it is). Counts run on across re-openings; all zero with no device.
 struct SoundDeviceTiming {
     int64_t calls = 0;
     int64_t late_calls = 0;
+    int64_t dry_calls = 0;
     double longest_gap_ms = 0.0;
+    double longest_mix_ms = 0.0;     // the longest time one callback took to mix
     double last_call_ms = 0.0;
+    int32_t buffer_step = 0;
+    int32_t server_buffer_ms = 0;
 };
 SoundDeviceTiming sound_device_timing();
+// Called by the game once a frame. Where the device's callbacks came so late that the server
+// ran dry, or came late again and again, this machine cannot hold the short buffer: the device
+// is re-opened one step larger (up to a cap, never smaller again), the new one taking over the
+// mix where the old one left it while the old one plays out what the server still holds.
+// Preferring no gaps costs latency: 12 ms at the server at the first step, 40 at the last.
+void sound_keep_device();
 int32_t sound_create_unit(EffectCallback callback, int32_t priority, void* user_buffer);
 void sound_set_unit_active(int32_t unit, bool active);
 

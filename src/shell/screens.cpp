@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "audio/sound_layer.h"
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
 #include "base/key_repeat.h"
@@ -66,6 +67,9 @@ void on_idle() {
     // A request to end (SIGTERM, SIGINT, SIGHUP) leaves through exit() here, on the main
     // thread, so the exit handlers save the settings as at any other end.
     if (quit_requested) std::exit(0);
+    // Between two pictures on every screen: a sound device that keeps breaking off on this
+    // machine is given a larger buffer here, on the thread that owns the sound layer.
+    sound_keep_device();
     glutPostRedisplay();
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -576,6 +577,150 @@ TEST(SoundLayerDevice, TimingCountsACallThatCameLate) {
     EXPECT_GT(after.last_call_ms, before.last_call_ms);
     sound_close();
     EXPECT_EQ(sound_device_timing().calls, 0);
+}
+
+// The rhythm that decides when the buffer grows, on a clock the test drives: a 256-frame
+// device (5.8 ms) with 12 ms at the server, so late is over 11.6 ms and dry over 17.8 ms.
+struct RhythmCase {
+    const char* what;
+    std::vector<int64_t> gaps_us;   // between the calls that follow the untimed ones
+    int64_t late;
+    int64_t dry;
+    bool wants_larger;
+};
+
+TEST(DeviceRhythm, AsksForALargerBufferAfterABreakOrFrequentLateCalls) {
+    std::vector<int64_t> far_apart;
+    for (int32_t late = 0; late < 3; ++late) {
+        far_apart.push_back(12000);
+        far_apart.insert(far_apart.end(), 1050, 5805);
+    }
+    const std::vector<RhythmCase> cases = {
+        {"steady calls", std::vector<int64_t>(2000, 5805), 0, 0, false},
+        {"early and late by turns, never two periods", {5805, 1000, 10600, 5805, 11500, 200}, 0, 0, false},
+        {"one call late, the server still covered it", {5805, 12000, 5805}, 1, 0, false},
+        {"two late calls", {12000, 5805, 17000, 5805}, 2, 0, false},
+        {"three late calls within ten seconds", {12000, 5805, 14000, 5805, 12500}, 3, 0, true},
+        {"three late calls, but six seconds apart", far_apart, 3, 0, false},
+        {"one call after the server ran dry", {5805, 26900, 5805}, 1, 1, true},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRhythm r(256, 12, SOUND_MIX_RATE);
+        int64_t now = 1000000;
+        // The first calls fill the server: however they come, they are not timed.
+        for (int64_t i = 0; i < DeviceRhythm::UNTIMED_CALLS; ++i) {
+            now += i % 2 ? 40000 : 10;
+            EXPECT_EQ(r.note_call(now), 0);
+        }
+        for (int64_t gap : c.gaps_us) {
+            now += gap;
+            EXPECT_EQ(r.note_call(now), gap);
+        }
+        EXPECT_EQ(r.late_calls, c.late);
+        EXPECT_EQ(r.dry_calls, c.dry);
+        EXPECT_EQ(r.wants_larger, c.wants_larger);
+    }
+    // Each step holds more at the server than the one before and never takes shorter calls.
+    for (int32_t step = 1; step < BUFFER_STEP_COUNT; ++step) {
+        EXPECT_GT(BUFFER_STEPS[step].server_ms, BUFFER_STEPS[step - 1].server_ms);
+        EXPECT_GE(BUFFER_STEPS[step].device_frames, BUFFER_STEPS[step - 1].device_frames);
+    }
+}
+
+// A loud tone's share of the spectrum: the layer's record of what the device mixed lately.
+float spectrum_energy() {
+    const float* bins = sound_spectrum();
+    float sum = 0.0f;
+    for (int32_t k = 0; k < SPECTRUM_BINS; ++k) sum += bins[k];
+    return sum;
+}
+
+// Waits until the device has mixed `calls` more callbacks (or a second has passed).
+void wait_for_calls(int64_t calls) {
+    const int64_t until = sound_device_timing().calls + calls;
+    for (int32_t i = 0; i < 200 && sound_device_timing().calls < until; ++i) SDL_Delay(5);
+}
+
+// The mixing thread kept off for longer than the server holds: the next frame's check re-opens
+// the device one step larger, and what played goes on playing from where it was.
+TEST(SoundLayerDevice, ABreakGrowsTheBufferAndTheSoundsPlayOn) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("PULSE_LATENCY_MSEC");
+    ASSERT_TRUE(sound_start(true));
+    SoundDeviceTiming t = sound_device_timing();
+    EXPECT_EQ(t.buffer_step, 0);
+    EXPECT_EQ(t.server_buffer_ms, BUFFER_STEPS[0].server_ms);
+    ASSERT_NE(std::getenv("PULSE_LATENCY_MSEC"), nullptr);
+    EXPECT_EQ(std::getenv("PULSE_LATENCY_MSEC"), std::to_string(BUFFER_STEPS[0].server_ms));
+
+    std::vector<int16_t> tone(44100);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(i / 50 % 2 ? 12000 : -12000);
+    const int32_t sample = sound_create_sample(tone.data(), int32_t(tone.size()), SOUND_MIX_RATE);
+    const int32_t looping = sound_play_sample(SOUND_ANY_CHANNEL, sample);
+    sound_set_loop_mode(looping, LOOP_BACK_AND_FORTH);
+    const int32_t unit = sound_create_unit(stall_once, 1, nullptr);
+    sound_set_unit_active(unit, true);
+    while (sound_device_timing().calls < DeviceRhythm::UNTIMED_CALLS + 10) SDL_Delay(5);
+
+    sound_keep_device();   // a steady rhythm: nothing changes
+    EXPECT_EQ(sound_device_timing().buffer_step, 0);
+    hold_mixer.store(true);
+    while (hold_mixer.load()) SDL_Delay(5);
+    wait_for_calls(4);
+    t = sound_device_timing();
+    EXPECT_GE(t.dry_calls, 1);
+    sound_keep_device();
+    t = sound_device_timing();
+    EXPECT_EQ(t.buffer_step, 1);
+    EXPECT_EQ(t.server_buffer_ms, BUFFER_STEPS[1].server_ms);
+    EXPECT_EQ(std::getenv("PULSE_LATENCY_MSEC"), std::to_string(BUFFER_STEPS[1].server_ms));
+    EXPECT_GE(sound_device_buffer_frames(), BUFFER_STEPS[1].device_frames);
+
+    // The channel, its loop and the unit are the layer's: the new device mixes them on.
+    EXPECT_TRUE(sound_is_playing(looping));
+    EXPECT_EQ(sound_channel_sample(looping), sample);
+    wait_for_calls(20);
+    EXPECT_GT(spectrum_energy(), 0.5f);
+    EXPECT_GT(sound_device_timing().calls, t.calls);
+    // The new device mixes what changes from now on: a stop, then a new start.
+    sound_set_volume(looping, 0);
+    wait_for_calls(20);
+    EXPECT_LT(spectrum_energy(), 0.01f);
+    const int32_t again = sound_play_sample(SOUND_ANY_CHANNEL, sample);
+    EXPECT_NE(again, looping);
+    wait_for_calls(10);
+    EXPECT_GT(spectrum_energy(), 0.5f);
+    sound_set_volume(looping, 255);
+    sound_keep_device();   // no new break: it stays
+    EXPECT_EQ(sound_device_timing().buffer_step, 1);
+    EXPECT_GT(sound_device_timing().calls, t.calls);
+
+    // At the cap a break changes nothing more.
+    ASSERT_TRUE(sound_use_buffer_step(BUFFER_STEP_COUNT - 1));
+    while (sound_device_timing().calls < t.calls + DeviceRhythm::UNTIMED_CALLS + 20) SDL_Delay(5);
+    hold_mixer.store(true);
+    while (hold_mixer.load()) SDL_Delay(5);
+    wait_for_calls(4);
+    sound_keep_device();
+    EXPECT_EQ(sound_device_timing().buffer_step, BUFFER_STEP_COUNT - 1);
+    EXPECT_TRUE(sound_is_playing(looping));
+    EXPECT_FALSE(sound_use_buffer_step(BUFFER_STEP_COUNT));
+    sound_close();
+    EXPECT_EQ(sound_device_timing().buffer_step, 0);
+}
+
+// A player's own server buffer is left as it is.
+TEST(SoundLayerDevice, APlayersOwnServerBufferIsKept) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("PULSE_LATENCY_MSEC", "33", 1);
+    ASSERT_TRUE(sound_start(true));
+    EXPECT_EQ(sound_device_timing().server_buffer_ms, 0);
+    ASSERT_TRUE(sound_use_buffer_step(2));
+    EXPECT_STREQ(std::getenv("PULSE_LATENCY_MSEC"), "33");
+    EXPECT_EQ(sound_device_timing().server_buffer_ms, 0);
+    sound_close();
+    unsetenv("PULSE_LATENCY_MSEC");
 }
 
 // --- tags --------------------------------------------------------------------------------

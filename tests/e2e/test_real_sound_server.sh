@@ -109,11 +109,14 @@ for i in $(seq 0 13); do
 done
 e2e_alive
 END_AT=$(since "$REC_START" "$(seconds)")
+# What the server holds of the game's stream now (larger when the game grew its buffer).
+pactl list sink-inputs | grep -E 'Buffer Latency|Sink Latency' | sed 's/^\s*/server at the end: /' || true
 kill "$REC_PID"; wait "$REC_PID" 2>/dev/null || true; REC_PID=""
 kill "$E2E_PID" 2>/dev/null || true
 wait "$E2E_PID" 2>/dev/null || true
 E2E_PID=""
 echo "recorded $END_AT s: menu from $MENU_AT s, key at $KEY_AT s, game from $GAME_AT s"
+grep '^audio:' "$E2E_DIR/stderr.txt" || true
 
 # --- listen ------------------------------------------------------------------------------
 # The longest break that passes. With the game's 12 ms at the server and the server in real
