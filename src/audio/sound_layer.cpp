@@ -126,9 +126,8 @@ constexpr int32_t MAX_RETIRED = MAX_SAMPLES + MAX_STREAMS;
 
 struct Layer {
     bool started = false;
-    // Main thread: the device that mixes, what it granted per callback, its buffer step and
-    // number (its callbacks get the number; only the device whose number is `mixing_device`
-    // mixes, the others give silence), and an old device playing out after a re-opening.
+    // Main thread: the newest device, what it granted per callback, its buffer step and
+    // number, and an old device playing out after a re-opening.
     SDL_AudioDeviceID device = 0;
     int32_t device_frames = 0;
     int32_t buffer_step = 0;
@@ -136,7 +135,16 @@ struct Layer {
     SDL_AudioDeviceID old_device = 0;
     int64_t old_device_close_us = 0;
     bool steps_allowed = false;                 // false: the player chose the server's buffer
+    // Which device mixes. Callbacks get their device's number; the one whose number is
+    // `mixing_device` mixes, holding `mixer_busy` meanwhile, the others give silence. A new
+    // device is named in `next_device` and takes the mix over at its first callback that
+    // finds the mixer free, starting the rhythm from next_frames and next_server_ms (written
+    // by the main thread before next_device).
     std::atomic<uint32_t> mixing_device{0};
+    std::atomic<uint32_t> next_device{0};
+    std::atomic<bool> mixer_busy{false};
+    int32_t next_frames = 0;
+    int32_t next_server_ms = 0;
     uint32_t raised_device = 0;                 // mixing thread: its priority was asked for
     Channel channels[SOUND_CHANNELS];
     Sample* samples[MAX_SAMPLES] = {};
@@ -303,8 +311,13 @@ void wait_for_boundary(uint32_t request) {
     if (!layer.device) return;   // no device: the mixer runs only inside sound_mix_frames
     for (int32_t waited = 0; !boundary_passed(request); ++waited) {
         if (waited == 50) {
+            // Either device may be the one mixing while a new one takes over.
             SDL_LockAudioDevice(layer.device);
             SDL_UnlockAudioDevice(layer.device);
+            if (layer.old_device != 0) {
+                SDL_LockAudioDevice(layer.old_device);
+                SDL_UnlockAudioDevice(layer.old_device);
+            }
             return;
         }
         SDL_Delay(1);
@@ -624,11 +637,24 @@ void time_device_call() {
 }
 
 // in:  the device's number as user data
-// out: the mix, when this device is the one that mixes; silence from a device that was
-//      replaced and plays out
+// out: the mix, when this device is the one that mixes or takes the mix over now; silence
+//      from a device that was replaced and plays out, or that waits for the mixer to be free.
+//      The handover needs nothing of the main thread, which a busy machine may keep waiting.
 void SDLCALL device_callback(void* user, Uint8* stream, int bytes) {
     const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(user));
-    if (number != layer.mixing_device.load(std::memory_order_acquire)) {
+    const bool mine = number == layer.mixing_device.load(std::memory_order_acquire) ||
+                      number == layer.next_device.load(std::memory_order_acquire);
+    if (!mine || layer.mixer_busy.exchange(true, std::memory_order_acquire)) {
+        std::memset(stream, 0, size_t(bytes));
+        return;
+    }
+    if (number == layer.next_device.load(std::memory_order_relaxed)) {
+        layer.mixing_device.store(number, std::memory_order_relaxed);
+        layer.next_device.store(0, std::memory_order_relaxed);
+        layer.rhythm = DeviceRhythm(layer.next_frames, layer.next_server_ms, SOUND_MIX_RATE);
+        layer.wants_larger.store(false, std::memory_order_relaxed);
+    } else if (number != layer.mixing_device.load(std::memory_order_relaxed)) {
+        layer.mixer_busy.store(false, std::memory_order_release);   // replaced meanwhile
         std::memset(stream, 0, size_t(bytes));
         return;
     }
@@ -643,6 +669,7 @@ void SDLCALL device_callback(void* user, Uint8* stream, int bytes) {
     if (took > layer.longest_mix_us.load(std::memory_order_relaxed)) {
         layer.longest_mix_us.store(took, std::memory_order_relaxed);
     }
+    layer.mixer_busy.store(false, std::memory_order_release);
 }
 
 // Opens a device for the step, paused, its callbacks carrying `number`; 0 when it cannot be
@@ -676,14 +703,6 @@ SDL_AudioDeviceID open_device(int32_t step, uint32_t number, int32_t* granted_fr
     return device;
 }
 
-// The rhythm of a device about to mix: nothing mixes while this runs (the old device gives
-// silence, the new one is still paused).
-void restart_rhythm(int32_t frames, int32_t step) {
-    layer.rhythm = DeviceRhythm(frames, layer.steps_allowed ? BUFFER_STEPS[step].server_ms : 0,
-                                SOUND_MIX_RATE);
-    layer.wants_larger.store(false, std::memory_order_relaxed);
-}
-
 void close_old_device() {
     if (layer.old_device == 0) return;
     SDL_CloseAudioDevice(layer.old_device);
@@ -691,10 +710,11 @@ void close_old_device() {
 }
 
 // Hands the mix to a new device at `step`. Where the old one may stay open beside it (a sound
-// server takes any number of streams), the new one opens first and the mix moves over between
-// two callbacks: the old stream plays out what the server holds while the new one fills, so
-// there is no break. A device that opens only once (SDL's dummy and disk drivers) is closed
-// first, with a short break. Channels, units and the spectrum are the layer's and go on.
+// server takes any number of streams), the new one opens first and takes the mix over at its
+// first callback while the old one goes on mixing until then: the old stream plays out what
+// the server holds while the new one fills, so there is no break. A device that opens only
+// once (SDL's dummy and disk drivers) is closed first, with a short break. Channels, units and
+// the spectrum are the layer's and go on.
 bool change_device(int32_t step) {
     close_old_device();
     const uint32_t number = layer.device_number + 1;
@@ -702,9 +722,6 @@ bool change_device(int32_t step) {
     SDL_AudioDeviceID device = open_device(step, number, &frames);
     if (device != 0) {
         if (layer.device != 0) {
-            SDL_LockAudioDevice(layer.device);   // waits for a callback that is mixing now
-            layer.mixing_device.store(number, std::memory_order_release);
-            SDL_UnlockAudioDevice(layer.device);
             layer.old_device = layer.device;
             layer.old_device_close_us = monotonic_us() + OLD_DEVICE_PLAY_OUT_US;
         }
@@ -723,12 +740,13 @@ bool change_device(int32_t step) {
             return false;
         }
     }
-    layer.mixing_device.store(number, std::memory_order_release);
     layer.device = device;
     layer.device_number = number;
     layer.device_frames = frames;
     layer.buffer_step = step;
-    restart_rhythm(frames, step);
+    layer.next_frames = frames;
+    layer.next_server_ms = layer.steps_allowed ? BUFFER_STEPS[step].server_ms : 0;
+    layer.next_device.store(number, std::memory_order_release);
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -755,6 +773,9 @@ void reset_mixer() {
     layer.request.store(0);
     layer.acknowledged.store(0);
     layer.raised_device = 0;
+    layer.mixing_device.store(0);
+    layer.next_device.store(0);
+    layer.mixer_busy.store(false);
     layer.rhythm = DeviceRhythm();
     layer.last_call_at_us.store(0);
     layer.calls.store(0);
@@ -1042,6 +1063,8 @@ SoundDeviceTiming sound_device_timing() {
 void sound_keep_device() {
     if (!layer.started || layer.device == 0) return;
     if (layer.old_device != 0 && monotonic_us() >= layer.old_device_close_us) close_old_device();
+    // The rhythm belongs to the device that mixes: not before the newest has taken over.
+    if (layer.next_device.load(std::memory_order_acquire) != 0) return;
     if (!layer.wants_larger.load(std::memory_order_relaxed)) return;
     if (layer.buffer_step + 1 < BUFFER_STEP_COUNT) {
         const SoundDeviceTiming t = sound_device_timing();
