@@ -119,12 +119,13 @@ echo "recorded $END_AT s: menu from $MENU_AT s, key at $KEY_AT s, game from $GAM
 grep '^audio:' "$E2E_DIR/stderr.txt" || true
 
 # --- listen ------------------------------------------------------------------------------
-# The longest break that passes. With the game's 12 ms at the server and the server in real
-# time, six of eight runs beside the suite on two cores shared with other builds (load averages
-# 4 to 11) had no run of zeros longer than 0.05 ms, the others breaks of 3 and 18 ms: a
-# real-time thread on this machine is now and then kept off its core for longer than any short
-# buffer covers. So the test command lets breaks up to 50 ms pass and still fails on music that
-# stops; K3_SOUND_GAP_MS=2 asks for the strict answer.
+# The longest break that passes. The game starts with 12 ms at the server and grows its buffer a
+# step when a callback comes after the server ran dry or late ones come again and again; the
+# server runs in real time. Beside other builds on two cores (load averages 4 to 7) six of seven
+# strict runs had no run of zeros longer than 1.7 ms, one a break of 9 ms before the game had
+# grown its buffer: a real-time thread on this machine is now and then kept off its core for
+# longer than a short buffer covers, and once even for 104 ms. So the test command lets breaks up
+# to 50 ms pass and still fails on music that stops; K3_SOUND_GAP_MS=2 asks for the strict answer.
 GAP_MS=${K3_SOUND_GAP_MS:-50}
 intro_track=$(ls "$DATA"/MP3/00-*.mp3)
 at() { awk -v a="$1" -v d="$2" 'BEGIN { printf "%.3f", a + d }'; }
