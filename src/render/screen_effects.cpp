@@ -15,6 +15,7 @@
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/vertex_recorder.h"
+#include "render/feedback_shader.h"
 #include "render/render_local.h"
 #include "base/random.h"
 #include "base/screen_state.h"
@@ -23,9 +24,6 @@ namespace {
 
 // The last stipple pattern of every frame; the pause and end-of-game texts draw with it.
 uint8_t interference_stipple[1024];
-
-constexpr int FEEDBACK_ROWS = 256;
-constexpr int FEEDBACK_COLUMNS = 10;
 
 float fraction(float v) { return v - std::floor(v); }
 
@@ -54,17 +52,32 @@ struct StripVertex {
     float s, t, x, y;
 };
 
-// The literal path sends a row as the quad strip it is; the game's path adds its quads to the
-// open recorder, each as (2k + 1, 2k + 3, 2k + 2, 2k): the renderer cuts that quad along the same
-// diagonal (2k to 2k + 3) as the strip's, so the torn texture coordinates interpolate alike.
-void send_feedback_row(const StripVertex* strip) {
-    if (cube_path() == CUBE_PATH_LITERAL) {
+// How the feedback's grid goes out: the literal path sends each row as the quad strip it is; the
+// game's path draws one window quad through the feedback shader when it could be built, else
+// adds each row's quads to one open recorder draw.
+enum class FeedbackDraw { STRIPS, SHADER, QUADS };
+
+// The quads of the one-draw grid go out as (2k + 1, 2k + 3, 2k + 2, 2k): the renderer cuts that
+// quad along the same diagonal (2k to 2k + 3) as the strip's, so the torn texture coordinates
+// interpolate alike. The shader's table keeps each grid line's lower and upper vertex in one texel.
+void send_feedback_row(FeedbackDraw how, int row, const StripVertex* strip) {
+    if (how == FeedbackDraw::STRIPS) {
         glBegin(GL_QUAD_STRIP);
         for (int i = 0; i < 2 * (FEEDBACK_COLUMNS + 1); ++i) {
             glTexCoord2f(strip[i].s, strip[i].t);
             glVertex2f(strip[i].x, strip[i].y);
         }
         glEnd();
+        return;
+    }
+    if (how == FeedbackDraw::SHADER) {
+        for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
+            float* texel = feedback_corners[row][i];
+            texel[0] = strip[2 * i].s;
+            texel[1] = strip[2 * i].t;
+            texel[2] = strip[2 * i + 1].s;
+            texel[3] = strip[2 * i + 1].t;
+        }
         return;
     }
     for (int k = 0; k < FEEDBACK_COLUMNS; ++k) {
@@ -288,8 +301,11 @@ void draw_screen_feedback() {
 
     const int32_t ripple = effect_timer;
     StripVertex strip[2 * (FEEDBACK_COLUMNS + 1)];
-    // The game's path sends the 256 rows' strips as quads of one draw.
-    if (cube_path() == CUBE_PATH_BATCHED) recorder.begin(GL_QUADS, FEEDBACK_ROWS * FEEDBACK_COLUMNS * 4);
+    // The game's path draws the grid as one window quad through the feedback shader; where that
+    // shader could not be built, the 256 rows' strips go out as the quads of one draw.
+    FeedbackDraw how = FeedbackDraw::STRIPS;
+    if (cube_path() == CUBE_PATH_BATCHED) how = feedback_shader_ready() ? FeedbackDraw::SHADER : FeedbackDraw::QUADS;
+    if (how == FeedbackDraw::QUADS) recorder.begin(GL_QUADS, FEEDBACK_ROWS * FEEDBACK_COLUMNS * 4);
     float column_s[FEEDBACK_COLUMNS + 1];
     for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) column_s[i] = 0.1f * static_cast<float>(i) * su;
 
@@ -319,7 +335,7 @@ void draw_screen_feedback() {
                 strip[2 * i] = StripVertex{s, (1.0f + B) * t0 - 0.125f * B, x, y0};
                 strip[2 * i + 1] = StripVertex{s, (1.0f + B) * t1 - 0.125f * B, x, y1};
             }
-            send_feedback_row(strip);
+            send_feedback_row(how, j, strip);
         }
     } else {
         // A band of 32 rows of horizontal tearing runs down the screen every 2.56 seconds during
@@ -358,11 +374,14 @@ void draw_screen_feedback() {
                 strip[2 * i] = StripVertex{column_s[i] + low_s[i] + o, t0 + low_t[i], x, y0};
                 strip[2 * i + 1] = StripVertex{column_s[i] + high_s[i] + o, t1 + high_t[i], x, y1};
             }
-            send_feedback_row(strip);
+            send_feedback_row(how, j, strip);
         }
     }
 
-    if (cube_path() == CUBE_PATH_BATCHED) recorder.end();
+    if (how == FeedbackDraw::QUADS) recorder.end();
+    // The current texture coordinate ends as the grid's last vertex leaves it.
+    const StripVertex& last = strip[2 * FEEDBACK_COLUMNS + 1];
+    if (how == FeedbackDraw::SHADER) draw_feedback_quad(last.s, last.t);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
