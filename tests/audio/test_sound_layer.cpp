@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -708,6 +709,60 @@ TEST(SoundLayerDevice, ABreakGrowsTheBufferAndTheSoundsPlayOn) {
     EXPECT_FALSE(sound_use_buffer_step(BUFFER_STEP_COUNT));
     sound_close();
     EXPECT_EQ(sound_device_timing().buffer_step, 0);
+}
+
+std::vector<int16_t> read_left_channel(const std::string& path) {
+    std::vector<int16_t> left;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return left;
+    int16_t frame[2];
+    while (std::fread(frame, sizeof frame, 1, f) == 1) left.push_back(frame[0]);
+    std::fclose(f);
+    return left;
+}
+
+// Where two devices may be open at once (SDL's disk driver, like a sound server), the new one
+// takes the mix over where the old one left it: what the old device wrote, then what the new
+// one wrote, is the sound with no frame lost or doubled. Each device writes to its own file.
+TEST(SoundLayerDevice, ALargerDeviceGoesOnFromTheOldOnesLastFrame) {
+    fixtures::TempDir dir;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", dir.file("first.raw").c_str(), 1);
+    unsetenv("PULSE_LATENCY_MSEC");
+    ASSERT_TRUE(sound_start(true));
+    // A ramp 1, 2, 3, ... played at its own rate comes out value for value.
+    constexpr int32_t RAMP = 30000;
+    std::vector<int16_t> ramp(RAMP);
+    for (int32_t i = 0; i < RAMP; ++i) ramp[size_t(i)] = int16_t(i + 1);
+    const int32_t sample = sound_create_sample(ramp.data(), RAMP, SOUND_MIX_RATE);
+    const int32_t channel = sound_play_sample(SOUND_ANY_CHANNEL, sample);
+    ASSERT_GE(channel, 0);
+    wait_for_calls(20);
+    setenv("SDL_DISKAUDIOFILE", dir.file("second.raw").c_str(), 1);
+    ASSERT_TRUE(sound_use_buffer_step(1));
+    wait_for_calls(20);
+    EXPECT_TRUE(sound_is_playing(channel));
+    sound_close();
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    // Non-zero frames: the first device's run ends, the second's begins, nothing in between.
+    auto sounding = [](const std::vector<int16_t>& left) {
+        std::vector<int16_t> out;
+        for (int16_t v : left) {
+            if (v != 0) out.push_back(v);
+        }
+        return out;
+    };
+    const std::vector<int16_t> first = sounding(read_left_channel(dir.file("first.raw")));
+    const std::vector<int16_t> second = sounding(read_left_channel(dir.file("second.raw")));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    std::vector<int16_t> heard = first;
+    heard.insert(heard.end(), second.begin(), second.end());
+    ASSERT_LE(heard.size(), size_t(RAMP));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        ASSERT_EQ(heard[i], int16_t(i + 1)) << "frame " << i << " of " << first.size() << " + " << second.size();
+    }
 }
 
 // A player's own server buffer is left as it is.
