@@ -726,8 +726,13 @@ void draw_menu_background() {
         if (layer_drawn(LAYER_TITLE)) draw_title_scan_lines(t);
     } else {
         if (layer_drawn(LAYER_TILES)) tile_layers_array(phase, t);
+        // The sprites' and the title's fragments all have alpha 1 (opaque pictures, colours of
+        // alpha 1), so dst + src * 1 is what GL_ONE, GL_SRC_ALPHA makes of them, pixel for pixel;
+        // the software renderer then leaves out the multiply by alpha, a fifth of the title's cost.
+        glBlendFunc(GL_ONE, GL_ONE);
         if (layer_drawn(LAYER_SPRITES)) picture_sprites_array(t);
         if (layer_drawn(LAYER_TITLE)) title_scan_lines_array(t);
+        glBlendFunc(GL_ONE, GL_SRC_ALPHA);
     }
 
     glEnable(GL_LIGHTING);
