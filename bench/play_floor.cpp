@@ -181,6 +181,26 @@ void feedback_pass() {
     random_state = kept;
 }
 
+// Heap allocations of one feedback pass on the game's path, after a first pass has settled the
+// driver's caches and compiled the feedback shader; -1 where the counter is not available.
+double feedback_allocations(int passes) {
+    if (!heap_counter_available()) return -1.0;
+    feedback_pass();
+    glFinish();
+    heap_reset_counts();
+    heap_set_category(HEAP_OTHER);
+    heap_count_on_this_thread(true);
+    for (int p = 0; p < passes; ++p) {
+        feedback_pass();
+        glFinish();
+    }
+    heap_count_on_this_thread(false);
+    const HeapCounts counts = heap_counts();
+    uint64_t calls = 0;
+    for (int k = 0; k < HEAP_CATEGORY_COUNT; ++k) calls += counts.calls[k];
+    return static_cast<double>(calls) / passes;
+}
+
 const char* const FAMILY_FIGURE_NAMES[LEVEL_SCENE_COUNT] = {"fractal", "stream",       "ball",  "waves",
                                                             "planes",  "twin_streams", "swirl", "tunnel"};
 
@@ -235,6 +255,11 @@ void bench_play_floor(const BenchOptions& options) {
     figure("play/swap", swap);
     figure("play/plain_quad", plain);
     figure("play/feedback", feedback);
+    const double feedback_heap = feedback_allocations(repeats);
+    if (feedback_heap >= 0.0) {
+        std::printf("  %-30s %8.1f allocations a pass\n", "screen feedback heap", feedback_heap);
+        bench_figure("heap_allocs_per_pass/play_feedback", feedback_heap, "1", 0.0, Goal::AT_MOST);
+    }
     const PassTime shared = depth_clear + depth_clear + bands + speckle + cloud_update + cloud + swap;
 
     // The level picture differs by family: its size decides the filter and the texels read.
