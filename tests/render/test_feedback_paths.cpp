@@ -22,10 +22,12 @@ struct FeedbackCase {
     uint32_t seed;           // random_state before the feedback
     bool tinted_light;       // a coloured light at a slant instead of white along the normal
     int32_t window_scale;    // the settings' window size in multiples of the real one
+    int32_t view_width = WIDTH, view_height = HEIGHT;   // the viewport in the lower left
 };
 
 // At 1280 ms the tearing band runs (0.1 T mod 2048 < 256) with its middle on row 128; at 5000 ms
-// it does not, and only stray tears flicker in the top 28 rows.
+// it does not, and only stray tears flicker in the top 28 rows. In a viewport 657 pixels high five
+// grid lines fall on pixel centres once the rasteriser has snapped them.
 const FeedbackCase CASES[] = {
     {"ripple_strongest", 5000, 7500, 4242, false, 1},
     {"ripple_dying", 91234, 300, 4242, false, 1},
@@ -34,6 +36,8 @@ const FeedbackCase CASES[] = {
     {"tear_band_tinted_light", 1280, 0, 777, true, 1},
     {"stray_tears", 5000, 0, 99, false, 1},
     {"repeats_beyond_the_copy", 1280, 0, 4242, false, 2},
+    {"ripple_lines_on_pixel_centres", 5000, 7500, 4242, false, 1, 1000, 657},
+    {"tear_band_lines_on_pixel_centres", 1280, 0, 4242, false, 1, 1000, 657},
 };
 
 class FeedbackPathsTest : public RenderTest {
@@ -61,8 +65,8 @@ protected:
             reset_game_fields();
             effect_timer = c.effect;
             set_clock(c.ms);
-            settings.window_width = WIDTH * c.window_scale;
-            settings.window_height = HEIGHT * c.window_scale;
+            settings.window_width = c.view_width * c.window_scale;
+            settings.window_height = c.view_height * c.window_scale;
         };
         const auto draw = [&] {
             begin_frame();
@@ -78,8 +82,10 @@ protected:
                 glLightfv(GL_LIGHT0, GL_DIFFUSE, tint);
                 glLightfv(GL_LIGHT0, GL_POSITION, slant);
             }
+            glViewport(0, 0, c.view_width, c.view_height);
             random_state = c.seed;
             draw_screen_feedback();
+            glViewport(0, 0, WIDTH, HEIGHT);
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
             return gltest::read_frame(WIDTH, HEIGHT);
         };
