@@ -61,6 +61,7 @@ GLuint corner_texture = 0;
 GLint cell_shift_location = -1;
 GLint row_line_location = -1;
 float cell_shift[2] = {0.0f, 0.0f};
+bool allowed = true;
 
 VertexRecorder recorder;
 
@@ -166,8 +167,10 @@ bool feedback_shader_ready() {
         while (glGetError() != GL_NO_ERROR) {}   // an earlier error must not be taken for ours
         build();
     }
-    return state == State::READY;
+    return allowed && state == State::READY;
 }
+
+void set_feedback_shader_allowed(bool allow) { allowed = allow; }
 
 void draw_feedback_quad(float last_s, float last_t) {
     glActiveTexture(GL_TEXTURE1);

@@ -25,6 +25,10 @@ bool feedback_shader_ready();
 // in use, and the current texture coordinate at (last_s, last_t) as the grid's last vertex does.
 void draw_feedback_quad(float last_s, float last_t);
 
+// For the tests: with false, feedback_shader_ready answers false as on a driver that cannot
+// build the shader, so the grid's own quads are drawn.
+void set_feedback_shader_allowed(bool allowed);
+
 // For the tests: moves the shader's idea of a pixel's row and column by the given amounts, to show
 // that the comparison with the grid notices a shader that is one row or column off.
 void set_feedback_cell_shift(int32_t columns, int32_t rows);

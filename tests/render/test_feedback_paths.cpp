@@ -54,6 +54,7 @@ protected:
     }
     void TearDown() override {
         set_feedback_cell_shift(0, 0);
+        set_feedback_shader_allowed(true);
         set_cube_path(CUBE_PATH_BATCHED);
         settings.window_width = WIDTH;
         settings.window_height = HEIGHT;
@@ -95,21 +96,26 @@ protected:
     std::vector<uint8_t> noise_;
 };
 
-TEST_F(FeedbackPathsTest, OneWindowQuadLooksLikeTheGrid) {
+// Where the driver cannot build the shader, the game's path sends the grid's quads in one draw.
+TEST_F(FeedbackPathsTest, OneWindowQuadOrTheGridsQuadsLookLikeTheGrid) {
     ASSERT_TRUE(feedback_shader_ready()) << "the test window's OpenGL should build the feedback shader";
-    for (const FeedbackCase& c : CASES) {
-        SCOPED_TRACE(c.name);
-        const uint32_t start = c.seed;
-        const gltest::PathPictures p = draw_case(c);
-        const ::testing::AssertionResult match = gltest::paths_match(p, std::string("feedback_") + c.name);
-        std::printf("  %s\n", match.message());
-        EXPECT_TRUE(match);
-        // A pixel row given to the neighbouring grid row can still pass the floors where the
-        // rows nearly meet; on noise its difference is large.
-        EXPECT_LE(gltest::measure_difference(p.literal, p.game).largest, 4);
-        // Tears draw from the generator, the ripple never does.
-        if (c.effect != 0) EXPECT_EQ(p.game_random, start);
-        else EXPECT_NE(p.game_random, start);
+    for (const bool shader : {true, false}) {
+        set_feedback_shader_allowed(shader);
+        for (const FeedbackCase& c : CASES) {
+            SCOPED_TRACE(::testing::Message() << c.name << (shader ? " through the shader" : " as quads"));
+            const uint32_t start = c.seed;
+            const gltest::PathPictures p = draw_case(c);
+            const std::string name = std::string(shader ? "feedback_" : "feedback_quads_") + c.name;
+            const ::testing::AssertionResult match = gltest::paths_match(p, name);
+            std::printf("  %s\n", match.message());
+            EXPECT_TRUE(match);
+            // A pixel row given to the neighbouring grid row can still pass the floors where the
+            // rows nearly meet; on noise its difference is large.
+            EXPECT_LE(gltest::measure_difference(p.literal, p.game).largest, 4);
+            // Tears draw from the generator, the ripple never does.
+            if (c.effect != 0) EXPECT_EQ(p.game_random, start);
+            else EXPECT_NE(p.game_random, start);
+        }
     }
 }
 
