@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "game/game.h"
 #include "gfx/textures.h"
+#include "render/feedback_shader.h"
 #include "base/display_modes.h"
 #include "base/platform.h"
 #include "base/screen_state.h"
@@ -133,6 +134,9 @@ int run_program(int argc, char** argv) {
     // Pads are read through SDL, plugged in now or later; no pad, no joystick input.
     if (start_pads()) force_joystick_poll = poll_pads;
     setup_graphics();
+    // Built now rather than the first time the screen feedback runs, which would stall that
+    // picture; a driver that cannot build it says so here and the grid is drawn instead.
+    feedback_shader_ready();
     load_level_image_hook = load_level_image;
     build_display_modes();
 
