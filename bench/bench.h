@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,34 @@ inline double now_seconds() {
 
 // Median of the values (the list is reordered). 0 for an empty list.
 double median_of(std::vector<double> values);
+
+// CPU time of every thread of the process (the software renderer's too), seconds.
+inline double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct RunTimes {
+    double wall_ms;
+    double cpu_ms;
+};
+
+// `step` once to settle caches, then `repeats` times in each of BENCH_RUNS runs: ms a step, wall
+// and CPU time, the median of the runs. The step finishes its own drawing (glFinish).
+template <typename Step>
+RunTimes median_run_times(int repeats, Step step) {
+    step();
+    std::vector<double> walls, cpus;
+    for (int run = 0; run < BENCH_RUNS; ++run) {
+        const double start = now_seconds();
+        const double cpu_start = process_cpu_seconds();
+        for (int k = 0; k < repeats; ++k) step();
+        walls.push_back((now_seconds() - start) * 1e3 / repeats);
+        cpus.push_back((process_cpu_seconds() - cpu_start) * 1e3 / repeats);
+    }
+    return {median_of(walls), median_of(cpus)};
+}
 
 // ---- the heap counter (heap_counter.cpp) ---------------------------------------------------
 // Allocations are counted only on a thread that switched counting on, each against the

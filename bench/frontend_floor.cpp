@@ -20,12 +20,6 @@
 
 namespace {
 
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 struct Cost {
     double wall_ms, cpu_ms;
 };
@@ -34,21 +28,12 @@ struct Cost {
 // every thread. The clock advances 16 ms a picture as in the pictures section.
 Cost picture_cost(void (*display)(), uint32_t layers, int frames) {
     drawn_picture_layers = layers;
-    display();
-    glFinish();
-    std::vector<double> walls, cpus;
-    for (int run = 0; run < BENCH_RUNS; ++run) {
-        const double start = now_seconds();
-        const double cpu_start = cpu_seconds();
-        for (int f = 0; f < frames; ++f) {
-            display();
-            glFinish();
-        }
-        walls.push_back((now_seconds() - start) * 1e3 / frames);
-        cpus.push_back((cpu_seconds() - cpu_start) * 1e3 / frames);
-    }
+    const RunTimes t = median_run_times(frames, [display] {
+        display();
+        glFinish();
+    });
     drawn_picture_layers = ALL_PICTURE_LAYERS;
-    return {median_of(walls), median_of(cpus)};
+    return {t.wall_ms, t.cpu_ms};
 }
 
 struct Layer {

@@ -51,12 +51,6 @@ void draw_playing_picture() {
     }
 }
 
-double process_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 struct PictureTime {
     double wall_ms;      // per picture, median of the runs
     double cpu_ms;       // CPU time of every thread (the renderer's too) per picture, median of the runs
@@ -82,20 +76,11 @@ void stage_times(int frames, double out_ms[6]) {
 // K pictures a run; ms per picture of each run; the median of the runs.
 template <typename Draw>
 PictureTime time_pictures(int frames, Draw draw) {
-    draw();   // settles textures and caches
-    glFinish();
-    std::vector<double> walls, cpus;
-    for (int run = 0; run < BENCH_RUNS; ++run) {
-        const double start = now_seconds();
-        const double cpu_start = process_cpu_seconds();
-        for (int f = 0; f < frames; ++f) {
-            draw();
-            glFinish();
-        }
-        walls.push_back((now_seconds() - start) * 1e3 / frames);
-        cpus.push_back((process_cpu_seconds() - cpu_start) * 1e3 / frames);
-    }
-    return {median_of(walls), median_of(cpus), 0.0, 0.0};
+    const RunTimes t = median_run_times(frames, [&draw] {
+        draw();
+        glFinish();
+    });
+    return {t.wall_ms, t.cpu_ms, 0.0, 0.0};
 }
 
 // The same picture by the batched and by the literal cube path (every vertex in immediate

@@ -30,12 +30,6 @@
 
 namespace {
 
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 struct PassTime {
     double wall_ms;
     double cpu_ms;
@@ -46,22 +40,12 @@ PassTime operator+(PassTime a, PassTime b) { return {a.wall_ms + b.wall_ms, a.cp
 // One pass `repeats` times a run, each finished; ms per pass, the median of the runs.
 template <typename Pass>
 PassTime time_pass(int repeats, Pass pass) {
-    pass();
-    glFinish();
-    stream_picture_done();
-    std::vector<double> walls, cpus;
-    for (int run = 0; run < BENCH_RUNS; ++run) {
-        const double start = now_seconds();
-        const double cpu_start = cpu_seconds();
-        for (int k = 0; k < repeats; ++k) {
-            pass();
-            glFinish();
-            stream_picture_done();   // each pass stands for one picture's
-        }
-        walls.push_back((now_seconds() - start) * 1e3 / repeats);
-        cpus.push_back((cpu_seconds() - cpu_start) * 1e3 / repeats);
-    }
-    return {median_of(walls), median_of(cpus)};
+    const RunTimes t = median_run_times(repeats, [&pass] {
+        pass();
+        glFinish();
+        stream_picture_done();   // each pass stands for one picture's
+    });
+    return {t.wall_ms, t.cpu_ms};
 }
 
 // The frame the playing screen draws its flat layers in, with nothing tested against depth.

@@ -45,16 +45,17 @@ void report(const char* what) {
     assert(!"vertex buffer space used up");
 }
 
-bool has_extension(const char* name) {
+}  // namespace
+
+bool has_gl_extension(const char* name) {
     const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (all == nullptr) return false;
     const size_t length = std::strlen(name);
+    // A whole word of the list: GL_ARB_texture_float must not match GL_ARB_texture_float_linear.
     for (const char* p = std::strstr(all, name); p != nullptr; p = std::strstr(p + length, name))
         if ((p == all || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
     return false;
 }
-
-}  // namespace
 
 void create_draw_buffers() {
     if (made) return;
@@ -62,7 +63,7 @@ void create_draw_buffers() {
     const GLsizeiptr stream_size = static_cast<GLsizeiptr>(STREAM_BYTES) * STREAM_REGIONS + LEAD_IN;
     glGenBuffers(1, &stream_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
-    if (has_extension("GL_ARB_buffer_storage")) {
+    if (has_gl_extension("GL_ARB_buffer_storage")) {
         // Written by the CPU while the driver may read other regions: coherent, never remapped.
         const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
         glBufferStorage(GL_ARRAY_BUFFER, stream_size, nullptr, flags);

@@ -55,6 +55,9 @@ const void* static_geometry_use(int32_t handle);
 
 void release_vertex_buffer();
 
+// Whether the current context lists the OpenGL extension `name` (a whole word of its list).
+bool has_gl_extension(const char* name);
+
 // Whether stream writes go straight into a persistently mapped buffer (else each span is copied
 // in with glBufferSubData when it is used: plain OpenGL 2.1).
 bool stream_is_mapped();

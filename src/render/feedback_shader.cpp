@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/draw_buffers.h"
 #include "gfx/vertex_recorder.h"
 
 float feedback_corners[FEEDBACK_ROWS][FEEDBACK_TABLE_WIDTH][4];
@@ -65,15 +66,6 @@ bool allowed = true;
 
 VertexRecorder recorder;
 
-bool has_extension(const char* name) {
-    const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (all == nullptr) return false;
-    const size_t length = std::strlen(name);
-    for (const char* p = std::strstr(all, name); p != nullptr; p = std::strstr(p + length, name))
-        if ((p == all || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
-    return false;
-}
-
 // "major.minor..." at the start of a version string, as major * 100 + minor; 0 when unreadable.
 int version_of(GLenum which) {
     const char* text = reinterpret_cast<const char*>(glGetString(which));
@@ -92,7 +84,7 @@ bool fail(const char* why, const char* log) {
 bool build() {
     if (version_of(GL_VERSION) < 200) return fail("OpenGL 2.0 is missing", nullptr);
     if (version_of(GL_SHADING_LANGUAGE_VERSION) < 120) return fail("GLSL 1.20 is missing", nullptr);
-    if (!has_extension("GL_ARB_texture_float")) return fail("float textures are missing", nullptr);
+    if (!has_gl_extension("GL_ARB_texture_float")) return fail("float textures are missing", nullptr);
 
     char log[512] = "";
     const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
