@@ -399,6 +399,12 @@ void veil_array(float t) {
     draw_array_quad(corners, coords);
 }
 
+// The veil as the drawing path sends it.
+void draw_veil_layer(float t, bool literal) {
+    if (literal) draw_noise_veil(t);
+    else veil_array(t);
+}
+
 void flat_array_quad(float x0, float y0, float x1, float y1) {
     glNormal3f(0.0f, 0.0f, 1.0f);
     const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
@@ -737,12 +743,7 @@ void draw_menu_background() {
 
     glEnable(GL_LIGHTING);
     orthographic_view();
-    if (!layer_drawn(LAYER_VEIL)) {
-    } else if (literal) {
-        draw_noise_veil(t);
-    } else {
-        veil_array(t);
-    }
+    if (layer_drawn(LAYER_VEIL)) draw_veil_layer(t, literal);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -760,11 +761,9 @@ void draw_scores_background() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     const bool literal = cube_path() == CUBE_PATH_LITERAL;
-    if (!layer_drawn(LAYER_CORRIDOR)) {
-    } else if (literal) {
-        draw_corridor(t);
-    } else {
-        corridor_array(t);
+    if (layer_drawn(LAYER_CORRIDOR)) {
+        if (literal) draw_corridor(t);
+        else corridor_array(t);
     }
     glLineWidth(1.0f);
     glDisable(GL_BLEND);
@@ -779,21 +778,14 @@ void draw_scores_background() {
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    if (!layer_drawn(LAYER_VEIL)) {
-        begin_noise_veil(t);   // the panel blends as the veil left it
-    } else if (literal) {
-        draw_noise_veil(t);
-    } else {
-        veil_array(t);
-    }
+    if (layer_drawn(LAYER_VEIL)) draw_veil_layer(t, literal);
+    else begin_noise_veil(t);   // the panel blends as the veil left it
     // The panel darkens the area of the table rows.
     glDisable(GL_TEXTURE_2D);
     set_material(0.3f, 0.3f, 0.3f, 0.1f);
-    if (!layer_drawn(LAYER_PANEL)) {
-    } else if (literal) {
-        flat_quad(0.075f, 0.05f, 0.92f, 0.76f);
-    } else {
-        flat_array_quad(0.075f, 0.05f, 0.92f, 0.76f);
+    if (layer_drawn(LAYER_PANEL)) {
+        if (literal) flat_quad(0.075f, 0.05f, 0.92f, 0.76f);
+        else flat_array_quad(0.075f, 0.05f, 0.92f, 0.76f);
     }
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
