@@ -57,6 +57,17 @@ bool has_gl_extension(const char* name) {
     return false;
 }
 
+void window_point(double x, double y, const float model_view[16], const float projection[16],
+                  const int32_t viewport[4], double out[2]) {
+    double eye[4];
+    for (int r = 0; r < 4; ++r) eye[r] = model_view[r] * x + model_view[4 + r] * y + model_view[12 + r];
+    double clip[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) clip[r] += projection[4 * k + r] * eye[k];
+    out[0] = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
+    out[1] = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
+}
+
 void create_draw_buffers() {
     if (made) return;
     made = true;

@@ -55,6 +55,12 @@ const void* static_geometry_use(int32_t handle);
 
 void release_vertex_buffer();
 
+// Where the point (x, y, 0) of a model-view frame lands in the window, in pixels, under the
+// given matrices (as glGetFloatv returns them) and viewport: what the game's path needs where
+// it lines its own texture coordinates up with the pixels the literal path's geometry covers.
+void window_point(double x, double y, const float model_view[16], const float projection[16],
+                  const int32_t viewport[4], double out[2]);
+
 // Whether the current context lists the OpenGL extension `name` (a whole word of its list).
 bool has_gl_extension(const char* name);
 

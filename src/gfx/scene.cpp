@@ -401,19 +401,6 @@ bool keep_window_picture(const GLint viewport[4]) {
     return true;
 }
 
-// Where a point of the current model-view frame lands in the window, in pixels.
-void window_position(float x, float y, const float modelview[16], const float projection[16],
-                     const GLint viewport[4], float* out) {
-    float clip[4];
-    float eye[4];
-    for (int row = 0; row < 4; ++row) eye[row] = modelview[row] * x + modelview[4 + row] * y + modelview[12 + row];
-    for (int row = 0; row < 4; ++row)
-        clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] + projection[8 + row] * eye[2] +
-                    projection[12 + row] * eye[3];
-    out[0] = static_cast<float>(viewport[0]) + 0.5f * (clip[0] / clip[3] + 1.0f) * static_cast<float>(viewport[2]);
-    out[1] = static_cast<float>(viewport[1]) + 0.5f * (clip[1] / clip[3] + 1.0f) * static_cast<float>(viewport[3]);
-}
-
 }  // namespace
 
 void draw_level_picture() {
@@ -433,10 +420,10 @@ void draw_level_picture() {
     glBindTexture(GL_TEXTURE_2D, window_picture);
     window_picture_quad.begin(GL_QUADS, 4);
     for (const auto& c : corners) {
-        float at[2];
-        window_position(c[0], c[1], modelview, projection, viewport, at);
-        window_picture_quad.tex((at[0] - static_cast<float>(viewport[0])) / static_cast<float>(window_picture_side[0]),
-                                (at[1] - static_cast<float>(viewport[1])) / static_cast<float>(window_picture_side[1]));
+        double at[2];
+        window_point(c[0], c[1], modelview, projection, viewport, at);
+        window_picture_quad.tex(static_cast<float>((at[0] - viewport[0]) / window_picture_side[0]),
+                                static_cast<float>((at[1] - viewport[1]) / window_picture_side[1]));
         window_picture_quad.vertex(c[0], c[1]);
     }
     window_picture_quad.end();

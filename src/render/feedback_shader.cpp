@@ -139,19 +139,6 @@ bool build() {
     return true;
 }
 
-// Window y of the point (0.5, y) under the current matrices and viewport (an orthographic
-// projection: no division that matters).
-double window_y(const float* model_view, const float* projection, const GLint* viewport, double y) {
-    double eye[4];
-    for (int r = 0; r < 4; ++r) eye[r] = model_view[r] * 0.5 + model_view[4 + r] * y + model_view[12 + r];
-    double clip_y = 0.0, clip_w = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        clip_y += projection[4 * k + 1] * eye[k];
-        clip_w += projection[4 * k + 3] * eye[k];
-    }
-    return viewport[1] + (clip_y / clip_w + 1.0) * 0.5 * viewport[3];
-}
-
 }  // namespace
 
 bool feedback_shader_ready() {
@@ -175,9 +162,10 @@ void draw_feedback_quad(float last_s, float last_t) {
     glGetFloatv(GL_MODELVIEW_MATRIX, model_view);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const double bottom = window_y(model_view, projection, viewport, 0.0);
-    const double top = window_y(model_view, projection, viewport, 1.0);
-    glUniform2f(row_line_location, static_cast<float>((top - bottom) / FEEDBACK_ROWS), static_cast<float>(bottom));
+    double bottom[2], top[2];
+    window_point(0.5, 0.0, model_view, projection, viewport, bottom);
+    window_point(0.5, 1.0, model_view, projection, viewport, top);
+    glUniform2f(row_line_location, static_cast<float>((top[1] - bottom[1]) / FEEDBACK_ROWS), static_cast<float>(bottom[1]));
     recorder.begin(GL_QUADS, 4);
     recorder.tex(0.0f, 0.0f); recorder.vertex(0.0f, 0.0f);
     recorder.tex(1.0f, 0.0f); recorder.vertex(1.0f, 0.0f);
