@@ -50,11 +50,7 @@ PassTime time_pass(int repeats, Pass pass) {
 
 // The frame the playing screen draws its flat layers in, with nothing tested against depth.
 void flat_frame() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    orthographic_view();
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glNormal3f(0.0f, 0.0f, 1.0f);

@@ -44,14 +44,6 @@ void perspective_view() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void orthographic_view() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 // The speckle texture jumps sideways every frame; its strength swells and fades with v².
 // Sets the veil's texture, blend and material for both drawing paths; returns its sideways shift.
 float begin_noise_veil(float t) {

@@ -141,11 +141,7 @@ void intro_display() {
     }
     if (intro_phase > 1) return;
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    orthographic_view();
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

@@ -172,6 +172,14 @@ void load_level_image(int32_t level) {
     level_image = load_picture(path, 1, 0);
 }
 
+void orthographic_view() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 int32_t swap_texture_filter(uint32_t which, int32_t filter) {
     GLint had = filter;
     glGetTexParameteriv(GL_TEXTURE_2D, which, &had);

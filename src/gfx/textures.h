@@ -96,6 +96,10 @@ uint32_t count_level_images();
 // (Re)creates the screen copy texture for the current display mode.
 void create_screen_copy_texture();
 
+// The flat frame of the texts and the whole-window layers: an orthographic projection with x and
+// y from 0 to 0.999, the model-view matrix selected and reset.
+void orthographic_view();
+
 // Sets the bound texture's filter `which` (GL_TEXTURE_MIN_FILTER or GL_TEXTURE_MAG_FILTER) and
 // returns the one it had: the game's path trades a filter for one picture's layer, and the same
 // call with the returned value puts it back.

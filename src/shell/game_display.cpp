@@ -149,11 +149,7 @@ void game_display() {
     check_hard_drop_chord();
     if (!run_game_steps()) return;
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, 0.999, 0.0, 0.999);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    orthographic_view();
     draw_stage(render_stage);
     render_stage = (render_stage >= 5) ? 0 : render_stage + 1;
 }
