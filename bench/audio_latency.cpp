@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/audio_latency.cpp: how late a sound is. A PulseAudio daemon of the benchmark's own
 // with a null sink; the sound layer plays through it with SDL's PulseAudio output, and parec
 // records the sink's monitor. A click is started the way a game step starts a sound, at a

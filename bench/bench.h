@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/bench.h: what the pieces of the benchmark program share: the clock, medians, the
 // options of the run and the heap counter.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/bench_main.cpp: the benchmark program. Works from the directory given on the command
 // line, else from its own directory, where the build puts Data/. Run it under
 //   xvfb-run -a -s "-screen 0 1024x768x24" ./k3_bench [DATA_DIR] [options]

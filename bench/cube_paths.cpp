@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/cube_paths.cpp: what the cube geometry costs on this renderer, sent five ways: draw_cube
 // on the literal path (immediate mode, one cube at a time, each with its own matrix) and in a
 // cube batch on the game's batched path; the same cube

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/frontend_floor.cpp: the floor of the intro, menu and score-table pictures: what each of
 // their large passes costs alone on the game's path, and the sum. Each layer is timed as the
 // screen drawn with that layer alone, less the screen drawn with none (clear, clock and buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/game_steps.cpp: the cost of game steps: ordinary falling play with random presses, the
 // heaviest single steps (a hard drop from the top, a four-line clear through special blocks, a
 // drill that takes a large area) and a 2000-step catch-up of the frame driver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/heap_counter.cpp: counts heap allocations. The program's own malloc, calloc and realloc
 // stand in front of the C library's, so operator new, the C library and every other library
 // loaded into the process are counted alike. free is left to the C library: it takes back what

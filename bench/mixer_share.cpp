@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/mixer_share.cpp: the mixer's share of one core with every channel busy (the game music
 // and looping samples on the rest), both effect units on, and the spectrum asked for sixty
 // times a second as the scene does. The layer runs without a device; the benchmark pulls the

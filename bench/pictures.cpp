@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/pictures.cpp: milliseconds per complete picture at 1024 x 768: the intro, the menu, the
 // score table, and the playing screen in every level-scene family, in falling, ball and driller play.
 // Each screen's own display callback draws, on a clock the benchmark advances; the time of a

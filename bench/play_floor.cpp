@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/play_floor.cpp: the floor under a playing-screen picture at 1024 x 768. On a software
 // renderer most of a picture's time is filling pixels, and some of that fill cannot go however
 // few calls the game makes: the layers that cover the whole window every picture. Each is drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/scripted_game.cpp: a simple player, and five minutes of play through the real frame
 // driver with every heap allocation counted: those of level-picture loads and of track and
 // sample-set loads apart from all others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench/startup_time.cpp: the real program's start-up time to its first intro picture, and the
 // asset generator's time. Both run as child processes in a temporary directory.
 //

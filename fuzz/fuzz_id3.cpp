@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the ID3v2 tag parser: a damaged tag gives no frame, never a read past the data.
 #include <cstdint>
 #include <cstdlib>

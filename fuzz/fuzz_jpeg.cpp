@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes read_jpeg with arbitrary file contents: a broken picture returns nothing.
 #include <unistd.h>
 

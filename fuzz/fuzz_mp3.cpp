@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes loading a sample from an MP3 file: a broken file gives no sample, never a crash.
 #include <unistd.h>
 

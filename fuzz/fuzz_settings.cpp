@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the settings and score-table loaders with whatever bytes stand in the two files.
 #include <unistd.h>
 

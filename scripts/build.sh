@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into build/: everything (the game, its Data/, the tests, the benchmark),
 # or with --play only the game and its Data/. Extra words go to cmake's configure step.
 set -euo pipefail

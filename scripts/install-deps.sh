@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Kolvane 3000 needs. Safe to run again.
 #   scripts/install-deps.sh          everything: build, play, test and package
 #   scripts/install-deps.sh --play   only what building and playing the game need

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what playing needs, builds only the game and its Data/ (no tests; what is already
 # built in build/ is reused) and starts it. Extra words go to the game ("windowed", "piller").
 set -euo pipefail

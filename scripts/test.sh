@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: once in the normal build (warnings are
 # errors, with the end-to-end tests) and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/effect_units.cpp: the two effect units on the mixed output: a fourth-order
 // Butterworth low-pass at 1000 Hz (pause and some game effects) and the static that grows as
 // the board fills. Both callbacks run on the mixing thread: no allocation, no lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/game_audio.cpp: audio start-up and shut-down, the music playlist, the intro and
 // game music streams with their volume rules, and the track tag texts the scene shows.
 #include "audio/game_audio_local.h"

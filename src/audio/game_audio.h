@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/game_audio.h: the game's audio on the sound layer: start-up and the fixed samples,
 // the music playlist and streams, sample sets and sound events, and the two effect units.
 #pragma once

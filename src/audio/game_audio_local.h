@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/game_audio_local.h: what the game's audio files share: the sample slot table and
 // the effect-unit buffers.
 #pragma once

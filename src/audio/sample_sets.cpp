@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/sample_sets.cpp: the per-track sample sets with their numbered variants, the fixed
 // and interface samples, and the sound events the game and the menus start.
 #include "audio/game_audio_local.h"

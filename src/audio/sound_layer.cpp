@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/sound_layer.cpp: the sound layer: SDL2 output at 44100 Hz stereo, a mixer of 32
 // channels, samples decoded once with libmpg123, streams decoded as they play and looping
 // without a gap, effect units on the mixed output, and the spectrum of what is heard.

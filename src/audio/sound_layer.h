@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/sound_layer.h: our own sound layer over SDL2 audio output and libmpg123 decoding.
 // It knows nothing of the game. 44100 Hz stereo output, 32 channels, self-managed samples
 // (16-bit signed mono), looping streams decoded incrementally, effect units run on the mixed

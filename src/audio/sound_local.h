@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/sound_local.h: what the files of the sound layer share (and its tests use):
 // the ID3v2 frame store read from a stream's file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/audio/tag_frames.cpp: ID3v2.3 / 2.4 frames read straight from a track's file, with every
 // length checked against the data actually there: a damaged tag yields fewer frames, never a
 // read past its end.

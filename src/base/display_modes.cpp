@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/display_modes.cpp: listing and switching full-screen modes over the platform layer.
 #include "base/display_modes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/display_modes.h: the full-screen resolutions the options offer, and switching.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/files_local.h: file helpers shared by the settings and score-table files only.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/key_repeat.cpp: the latest release of an ordinary and of a special key.
 #include "base/key_repeat.h"
 

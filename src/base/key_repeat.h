@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/key_repeat.h: tells a held key's repeats from fresh presses on the screens where a
 // press chooses or advances (menu, options, key page, intro, score table). The system repeats a
 // held key as a release and a press delivered together; a press that follows its own release

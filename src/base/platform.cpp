@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/platform.cpp: message boxes over SDL, the UTC date, XRandR display modes and the
 // per-user data directory.
 #include "base/platform.h"

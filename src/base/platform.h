@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/platform.h: the few things the game needs from the desktop: message boxes,
 // the date, the desktop's display modes (XRandR) and the per-user data directory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/random.cpp: the shared generator.
 #include "base/random.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/random.h: the one random generator of the main thread. Game rules and renderers
 // draw from it in one sequence; the order of draws is part of the game (the piece sequence of
 // a new game is a fixed fact).

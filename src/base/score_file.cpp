@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/score_file.cpp: the ten-place score table, its defaults, the scrambled file and
 // the game lengths it unlocks.
 #include "base/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/screen_state.cpp: screen state, the shared screen clock and change_screen.
 #include "base/screen_state.h"
 

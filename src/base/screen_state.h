@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/screen_state.h: which screen is showing, the screen clock that every display
 // callback shares, and the one rule by which screens change.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/settings.h: the settings record and the score table, and their two files.
 // Loaded once at start-up; settings written at exit, the score table after each name entry.
 #pragma once

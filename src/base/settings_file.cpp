@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/base/settings_file.cpp: the settings record, its defaults and its file, plus the
 // small file helpers that the score-table file shares.
 #include "base/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/backgrounds.cpp: the animated pictures behind the menu (tiles, picture sprites,
 // title scan lines, noise veil) and behind the score table (corridor, piece rain, veil, panel,
 // and the tint laid over the finished table). Pure functions of the screen clock, one spectrum

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/backgrounds.h: the animated pictures behind the menu and the score table.
 // Both depend only on the screen clock, one spectrum value and (the score table) piece_rain.
 #pragma once

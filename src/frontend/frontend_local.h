@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/frontend_local.h: what the menu, key page and score-table files share; nothing
 // outside src/frontend includes it.
 #pragma once

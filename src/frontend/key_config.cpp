@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/key_config.cpp: the key page of the menu: binding names, the page layout and
 // the capture of a new key, special key, stick direction or button.
 #include "frontend/key_config.h"

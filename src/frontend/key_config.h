@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/key_config.h: the menu's key page: the names of bindings and the capture that
 // replaces a binding with the next key, special key, stick direction or button.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/menu.cpp: the menu screen: its item table and pages, the option values, the
 // resolution and full-screen switches, starting a game and quitting.
 #include "frontend/menu.h"

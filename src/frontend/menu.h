@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/menu.h: the menu screen: the main page, the options, the level and music
 // choices and (with key_config.h) the key page; one number, menu_item, picks item and page.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/score_screen.cpp: the score-table screen: the table with the last result shown
 // in its place, name entry, storing the entry, and the piece rain behind it.
 #include "frontend/score_screen.h"

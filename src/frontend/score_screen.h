@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/score_screen.h: the score-table screen: the ten best results, with the last
 // game's result shown in its place while its name is typed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/frontend/screen_common.cpp: what the menu and the score table share: interface sounds,
 // the text material, the looping intro music and the per-millisecond joystick polls.
 #include <GL/freeglut.h>

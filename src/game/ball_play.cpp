@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/ball_play.cpp: firing the special, the board's turn-over, and ball play: the ball
 // with its bounces, speed-ups and limits, the paddle, block hits and combo points.
 #include <algorithm>

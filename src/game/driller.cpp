@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/driller.cpp: driller play, the rescue of a crowded board: its start and end, the
 // driller's step (walk, fall, jump, drill), the same-colour fill a drill removes, blocks
 // falling into drilled holes, and burial.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/falling_piece.cpp: the falling piece: gravity, Drop and hard drop, the lock, the
 // two-piece queue, sideways moves, turns, game over and the crowding measures.
 #include <algorithm>

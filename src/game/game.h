@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/game.h: what the rest of the program calls in the game core: the step, the start
 // of a game, the input callbacks of the playing and paused screens, and the pause menu's quit.
 // The rules themselves are declared at the end for the tests; nothing else should call them.

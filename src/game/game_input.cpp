@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/game_input.cpp: the playing and paused screens' input: the six bindings turned
 // into action flags, the joystick's four-poll hold, the pause menu and quitting to the scores.
 #include <limits>

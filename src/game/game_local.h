@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/game_local.h: helpers shared by the rule files of the game core only.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/game_sounds.cpp: every sound request of the game core, passed to the audio layer
 // and, for tests, to an observer.
 #include "game/game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/game_state.cpp: the storage of the game state, the collision test and the score
 // pop-ups with their digit particles.
 #include "game/game_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/game_state.h: every field of a running game. Written only by src/game (the frontend
 // writes level_count and the name entry, the frame driver render_stage and the action flags'
 // clearing); renderers, the HUD and the overlays read it. Timers count game steps, and one step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/game_tick.cpp: the order of one game step, and the shared helpers of the rules.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/levels.cpp: a new game, level progress with its pictures, speeds and tracks, the
 // completion of a game, and the ten-second fade that ends every game.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/game/line_clears.cpp: the scan line that makes special blocks, line clears with the
 // effects of the special blocks, the all clear, the effect timers, line score and power.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/draw_buffers.h: where the game's path keeps its vertices. Geometry that never changes
 // lives in one static buffer object, filled at start-up and named by handle; what changes every
 // picture is written into one stream buffer object of fixed size by moving an offset forward,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/intro.cpp: the intro screen: two pictures of about ten seconds each, faded in and out,
 // the first with two lines of text sliding in beneath it; the intro track starts one second in.
 #include "gfx/intro.h"

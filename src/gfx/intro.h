@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/intro.h: the intro screen: the logo picture with its two sliding lines of text, then
 // the partner picture, each about ten seconds; then the menu.
 #pragma once

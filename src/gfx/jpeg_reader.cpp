@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/jpeg_reader.cpp: decodes a JPEG file into blue-green-red rows from the picture's top.
 // A broken or truncated file gives nothing back; the decoder's errors never end the program.
 #include <csetjmp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/level_scenes.cpp: the eight level scenes behind the board. Every cube goes through
 // draw_cube (edge = twice the half edge the scenes think in) inside one cube batch per scene. Angles for glRotatef are degrees; every other sine takes radians, and the
 // sine of an integer counter is used as a cheap pseudo-random source.

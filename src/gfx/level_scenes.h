@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/level_scenes.h: the eight animated arrangements of textured cubes that form the middle
 // layer of the background scene, one per band of levels. Each frame recomputes every cube from
 // the screen clock, the spectrum peaks and fixed counters; nothing lives on between frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/meshes.cpp: the shared geometry: a flat quad, the one cube layout of the whole program,
 // and the tumbling digit cubes.
 #include "gfx/meshes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/meshes.h: the shared geometry: a flat quad, the one cube layout of the whole program,
 // and a decimal digit built from tumbling cubes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/picture_layers.h: the layers of the intro, menu and score-table pictures, each of which
 // can be left out so that the benchmark can time the large passes one at a time. The game never
 // changes the set: every layer is drawn.

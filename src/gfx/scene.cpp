@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/scene.cpp: the background scene of the playing and paused screens and the decaying
 // spectrum peaks. Every element takes its colour from text_material (the wire grid, unlit, from
 // glColor). Nothing allocates; the only state that lives on between frames is spectrum_peaks.

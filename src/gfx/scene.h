@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/scene.h: the scene behind the board of the playing and paused screens, moving with
 // the music: the wire grid of the late levels, the dithered equaliser band, the level scene, the
 // spectrum along the screen edges and the current track's texts. It also keeps spectrum_peaks

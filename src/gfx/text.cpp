@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/text.cpp: every text of the game, drawn cell by cell from a 5 x 7 block font as small
 // spinning cubes or as points, optionally riding a travelling wave.
 #include "gfx/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/text.h: every text on every screen, drawn from a 5 x 7 block font as small spinning
 // cubes (or points), optionally riding a travelling wave.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/textures.cpp: the fixed OpenGL state, the procedural textures, the picture textures
 // from Data/GFX, the screen copy texture and the seeding of the piece rain.
 #include "gfx/textures.h"

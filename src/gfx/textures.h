@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/textures.h: the OpenGL start-up state and every texture the renderers draw with:
 // the picture textures read from Data/GFX, the ten procedural textures, the screen copy
 // texture, and the falling pieces behind the score table (seeded here, animated there).

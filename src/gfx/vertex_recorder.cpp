@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/vertex_recorder.cpp: immediate-mode drawing recorded into the stream buffer.
 #include "gfx/vertex_recorder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/vertex_recorder.h: immediate-mode drawing without immediate mode. Between begin and
 // end, callers send texture coordinates, colours, normals and vertices as they would between
 // glBegin and glEnd. On the literal path the calls go straight to OpenGL; on the game's path the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/board_renderer.cpp: the first half of draw_board: the backdrop bands that pulse with
 // the music, the light, the board transform, the cells of rows 0..20 with the fades of removed
 // cells, the flash band of a four-line clear and the star bursts of the special blocks.

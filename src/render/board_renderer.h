@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/board_renderer.h: the playing field: backdrop bands, the cells with their fades and
 // star effects, then what moves on it (falling piece, previews, ball play, driller play).
 // Reads the game state only; keeps nothing between frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/feedback_shader.cpp: the screen feedback's grid as one window quad and a GLSL 1.20
 // fragment shader (see feedback_shader.h).
 #define GL_GLEXT_PROTOTYPES 1

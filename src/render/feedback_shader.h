@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/feedback_shader.h: the screen feedback's grid drawn as one window quad. The grid's
 // 256 rows of 10 quads are thin slivers that cost the software renderer far more than the pixels
 // they cover; a fragment shader finds each pixel's row and column instead, fetches the corners'

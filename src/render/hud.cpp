@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/hud.cpp: the heads-up display: the power dial beside the board, the power-bar-full
 // and driller hints, the five numbers at the left, "ALL CLEAR!" and the fours of a four-line clear.
 #include "render/hud.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/hud.h: the heads-up display: the power dial, the two hints, the five numbers,
 // "ALL CLEAR!" and the four mirrored fours of a four-line clear.
 #pragma once

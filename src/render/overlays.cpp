@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/overlays.cpp: what the frame driver draws over everything else on the playing
 // screen: the bluish flash while the board turns over, the pause panel, the end-of-game panel
 // (game over, or congratulations with the bonus) and the noise screen after a level change.

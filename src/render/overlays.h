@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/overlays.h: what the frame driver draws over everything else on the playing screen.
 #pragma once
 

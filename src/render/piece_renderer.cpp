@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/piece_renderer.cpp: the second half of draw_board: what moves on the board. The
 // refused-turn stipple, the rescue picture, the falling piece with its slide, fall and turn
 // animations and landing outline, the two previews, the paddle and ball, the driller with its

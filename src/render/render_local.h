@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/render_local.h: what the files of the renderer share and nothing outside includes.
 #pragma once
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/screen_effects.cpp: the layers that give the playing screen its restless, analogue
 // look: the score pop-ups' digit particles, the interference (stippled scan-line bands, a scrolling
 // speckle layer and the level-tinted cloud layer that this file keeps changing) and the screen

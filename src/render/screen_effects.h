@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/screen_effects.h: the layers that give the playing screen its restless look: the
 // score particles, the interference (scan-line bands, speckle, cloud) and the screen feedback.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/game_display.cpp: the frame driver of the playing screen. Every call runs the game
 // one step per millisecond of screen time that has passed, then draws one sixth of the picture;
 // the sixth stage swaps the buffers. Spreading the picture keeps each call short, so the steps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/game_display.h: the display callback of the playing and paused screens.
 #pragma once
 

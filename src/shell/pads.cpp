@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/pads.cpp: the pads plugged in, SDL's hot-plug events and the forced poll that turns
 // the pads into one buttons mask and three axes for the screen's joystick callback.
 #include "shell/pads.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/pads.h: game pads through SDL's game-controller layer. Every pad SDL knows is
 // opened at start-up and when plugged in later, and forgotten when unplugged; each forced
 // joystick poll hands the current screen's joystick callback one state of all pads together.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/screens.cpp: which callbacks each screen installs, and the shared idle and reshape.
 #include "shell/screens.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/screens.h: the callback set of each screen and the two callbacks all screens share.
 #pragma once
 #include <cstdint>

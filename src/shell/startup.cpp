@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/startup.cpp: program entry: playlist, files, flags, window, audio, graphics,
 // display modes, the first screen, the exit handlers, then the GLUT main loop.
 #include "shell/startup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // src/shell/startup.h: the program's start-up, in its fixed order, and the start-up flags.
 #pragma once
 

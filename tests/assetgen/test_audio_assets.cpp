@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_audio_assets.cpp: the generated music and samples, read back the way the
 // game reads them: file names, ID3v2 frames, variant counting, gapless seams, levels, determinism.
 #include <gtest/gtest.h>

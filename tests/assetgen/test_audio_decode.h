@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_audio_decode.h: decodes an MP3 file as the sound layer does: 16-bit mono
 // at 44100 Hz, gapless (the LAME tag trims the encoder's delay and padding).
 #pragma once

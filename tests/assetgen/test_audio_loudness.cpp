@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_audio_loudness.cpp: the loudness meter the mastering and the level tests
 // rely on, checked against the calibration points of the K-weighted measure and its gates.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_audio_synth.cpp: the synthesis toolkit's loop tools: whatever rings past
 // the end of a loop comes back at its start, so a track repeats as if it never stopped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_audio_tracks.cpp: the whole tracks as the build wrote them into Data/MP3,
 // decoded as the game plays them: their lengths, their matched loudness and true peaks, that
 // no eight seconds of a track come back nearly unchanged more than twice, and a spectrogram of

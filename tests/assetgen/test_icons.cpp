@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_icons.cpp: the desktop icons: one PNG per size the desktop asks for, a
 // see-through ground around a bright, opaque T, the same bytes on every run.
 #include <gtest/gtest.h>

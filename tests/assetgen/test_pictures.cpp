@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_pictures.cpp: the generated pictures are the files the game opens, decode
 // to the right sizes, keep their see-through backgrounds and come out the same on every run.
 #include <gtest/gtest.h>

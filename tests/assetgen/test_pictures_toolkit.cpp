@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/assetgen/test_pictures_toolkit.cpp: the drawing toolkit under the pictures: lines without
 // seams, blurs that keep their light, tone conversion, seeded noise and the block font.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/audio/audio_fixtures.h: what the sound tests make for themselves: tones, MP3 files
 // encoded here with libmp3lame (with the LAME tag, so decoding is gapless), ID3v2 tags written
 // byte by byte, and a temporary working directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/audio/test_effect_units.cpp: the low-pass design and the two effect callbacks in the
 // three buffer formats, and the low-pass history across switching on the real layer.
 #include "audio/game_audio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/audio/test_game_audio.cpp: the game's audio on the layer without a device, over a Data
 // directory made here: start-up and its failures, the music choices, sample sets and their
 // variants, the fixed channels, keeping the music playing and the tag texts.

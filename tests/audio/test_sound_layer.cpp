@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/audio/test_sound_layer.cpp: the sound layer without a device: mixed frames pulled by
 // hand and checked (samples, channels, streams, units, spectrum, tags).
 #include "audio/sound_layer.h"

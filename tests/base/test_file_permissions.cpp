@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/base/test_file_permissions.cpp: the settings and score files as an unprivileged player
 // sees them (the tests run as root, for whom every file is writable: each case runs in a child
 // process that has given up root). A file the player made read-only is never replaced, its

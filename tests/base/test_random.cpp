@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared generator is exact: the deal of a new game depends on it.
 #include <gtest/gtest.h>
 

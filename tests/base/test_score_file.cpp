@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/base/test_score_file.cpp: the scrambled score-table file, its defaults, and the game
 // lengths it unlocks.
 #include "test_settings_file_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen changes and the screen clock that every display callback shares.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/base/test_settings_file.cpp: the settings file: defaults on first start, round trip,
 // short files, an unwritable place and the per-user fallback.
 #include "test_settings_file_fixture.h"

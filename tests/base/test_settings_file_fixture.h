@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/base/test_settings_file_fixture.h: runs each file test in a fresh temporary working
 // directory with the per-user data directory pointed into it.
 #pragma once

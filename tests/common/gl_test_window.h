@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/common/gl_test_window.h: the one GLUT window a test program draws into (run under Xvfb),
 // the frame read back from it, and screenshots of a frame for a person to look at.
 #pragma once

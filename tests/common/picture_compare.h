@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/common/picture_compare.h: holds the game's drawing path to the literal one. The same
 // inputs are drawn by both paths; the pictures must agree to a peak signal-to-noise ratio a player
 // cannot tell apart (whole picture and every 32 x 32 tile), and both paths must make the same

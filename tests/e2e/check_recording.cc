@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/e2e/check_recording.cc: reads what a sound server's sink played (raw 16-bit stereo at
 // 44100 Hz, as parec writes it) and answers the real-server test's three questions:
 //   gaps FILE FROM TO [MS]          no run of exact zeros and no repeated block longer than

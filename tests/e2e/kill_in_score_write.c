@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* tests/e2e/kill_in_score_write.c: preloaded into the game by an end-to-end test. When the
    game writes the new score table, half the bytes go out and then the process is killed, as if
    the power failed in the middle of the write. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tests/e2e/lib.sh: helpers for driving the real program under Xvfb with xdotool.
 # Usage from a test: source lib.sh; e2e_setup "$@"; ... ; e2e_pass
 set -euo pipefail

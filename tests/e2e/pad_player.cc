@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/e2e/pad_player.cc: the real program (its whole start-up, window, screens and main loop)
 // with a pair of scripted hands: a thread plugs in one of SDL's virtual pads once the game has
 // started its pads, and plays through the intro, the menu and a game with it: it holds A until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/e2e/read_scores.cc: prints the score table and the settings as the game reads them at
 // start-up, so the end-to-end tests can check what a run left on disk.
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tests/e2e/soak.sh: the real program (the build that checks glGetError at every picture) played
 # at random through every screen for a while, on an X server of its own: it must keep drawing,
 # never end or report an OpenGL error, and reach ball and driller play. In a run of 20 minutes or

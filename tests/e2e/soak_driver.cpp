@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/e2e/soak_driver.cpp: drives the real program for a long time with random key presses and
 // releases, through every screen, and watches it: resident memory once a minute, pictures still
 // coming, the process still there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/e2e/soak_observer.cpp: linked into kolvane3000_glcheck, the real program with a check at
 // every picture. Every buffer swap first asks OpenGL for errors (one is a failure: it is written
 // to stderr and the program aborts). After every picture and every display call it publishes a

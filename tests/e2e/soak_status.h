@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/e2e/soak_status.h: what the soak's observer (linked into the checked program) publishes
 // after every picture, and the soak's driver reads: a plain record in a shared file.
 #pragma once

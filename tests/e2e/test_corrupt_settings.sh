@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A settings file the screen cannot honour does not make the game unusable: a random file's huge
 # window size is read as the desktop size (and saved so), and a stored full-screen size the
 # screen does not offer (Xvfb offers one mode only) shows the warning, plays on in a window of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Intro -> menu -> a 40-level game -> a few moves -> pause -> " Quit" -> name entry -> the score
 # file on disk, read back as the next start reads it.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` gives a game that starts from any directory: the command in games, Data/
 # beside the program, the desktop entry, the software-centre data, the icons and the manual.
 source "$(dirname "$0")/lib.sh"

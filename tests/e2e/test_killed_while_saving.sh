@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game killed in the middle of writing the score table leaves the old table intact.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A missing data file ends the program with its message and exit status 0. The message box is
 # dismissed by the test; nothing waits on it.
 source "$(dirname "$0")/lib.sh"

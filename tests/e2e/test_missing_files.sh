@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every data file that start-up or the first track change opens, missing in turn: its exact
 # message on stderr, exit status 0, and the score table untouched. Also: no audio device, and
 # garbage settings and score files (the game runs).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Options changed in the menu reach the settings file when the program exits through " Quit".
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"

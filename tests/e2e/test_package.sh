@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a player gets it: `cpack -G DEB` makes it, lintian finds no error and
 # the desktop validators pass on what it installs; `apt-get install ./…deb` installs it, the
 # installed game started by an ordinary user from another directory shows its first picture and

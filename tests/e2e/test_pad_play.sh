@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A game played with a pad through the real program: a scripted virtual pad (no hardware)
 # starts a game from the intro, moves and drops pieces; pulled out, it pauses the game; a pad
 # plugged in next chooses " Quit"; the name typed at the score table reaches the score file.

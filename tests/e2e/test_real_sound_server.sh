@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program through a real sound server: a PulseAudio daemon of the test's own with a
 # null sink, the game's sound recorded from the sink's monitor. A minute of the intro, the menu
 # and a game, while the rest of the suite runs beside it: the music is there at its loudness,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/frontend_fixture.h: what the front-end tests share: one real GLUT window per
 // test program (run under Xvfb), the screen clock under the test's control, a record of the
 // interface sounds, small textures of our own, a temporary working directory for the score and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/test_backgrounds_fast_path.cpp: the menu and score-table backgrounds look the
 // same whether their cubes go out batched or one by one in immediate mode, and the pictures and
 // patterns whose filters the menu's game path changes get their own filters back afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/test_key_config.cpp: binding names, the rows of the key page and the capture
 // by key, special key and joystick.
 #include "frontend_fixture.h"

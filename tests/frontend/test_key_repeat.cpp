@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/test_key_repeat.cpp: a held key on the screens that choose and advance. The
 // system repeats a held key as a release and a press in the same moment; such repeats must not
 // choose, advance or leave a screen, while held arrows go on moving and changing volumes.

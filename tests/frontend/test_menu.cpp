@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/test_menu.cpp: the menu's logic: moving between items and pages, the locked
 // game lengths, option values and their texts, resolution browsing, the joystick repeat,
 // starting a game and quitting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/test_paths_agree.cpp: the menu and the score table drawn by the game's path look
 // like the literal path's pictures of the same inputs (clock, generator, rain, spectrum), and
 // both paths make the same draws from the shared generator. The pictures here have sharp edges

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/test_score_screen.cpp: the insertion place, the row texts with their level
 // markers and cursor, name entry, storing the entry in the file, leaving, and the piece rain.
 #include "frontend_fixture.h"

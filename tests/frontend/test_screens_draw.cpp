@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/frontend/test_screens_draw.cpp: the menu and score-table screens drawn with real OpenGL
 // under Xvfb: the same inputs give the same picture, and the texts land where the layout puts
 // them (the difference between a whole screen and its bare background lies in the text boxes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/game/game_fixture.h: a fresh game for every test, the frame driver's habit of clearing
 // the action flags after each step, and an ear on the sound requests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Firing the special, the board's turn-over, and the ball: bounces, speed-ups, limits, block
 // hits, combo points, the floor and the end of ball play.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driller play: start and end, sinking, walking, jumping, drilling with its chain points,
 // blocks falling into drilled holes, burial, and probes at the board's edge.
 #include <cmath>

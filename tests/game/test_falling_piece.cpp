@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The falling piece: the deal, Drop and hard drop, gravity and the lock, moves and turns,
 // the power bar per ten pieces, game over, crowding and the rescue trigger.
 #include "game_fixture.h"

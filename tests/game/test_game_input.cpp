@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bindings to action flags, the joystick's four-poll hold, the pause menu and quitting.
 #include "game_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collision test, the score pop-ups with their rings, and the level-change freeze.
 #include "game_fixture.h"
 

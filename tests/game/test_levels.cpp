@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New game, level progress (lines, speed, pictures, tracks, power), completion and the fade.
 #include "game_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line clears: scores, sounds and power per line count, the all clear, the special blocks'
 // effects and the scan line's window.
 #include <cmath>

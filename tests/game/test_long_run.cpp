@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A million steps (over sixteen simulated minutes) of play: every play mode is reached and
 // the state stays sound. Under the sanitizers this is also the bounds check of every rule.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_draw_buffers.cpp: the static and stream vertex buffers: spans follow one another
 // and start over after each picture, running out is refused and counted, and what is written
 // reaches the screen from either buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_intro.cpp: the intro screen: its clock and phases, skipping by key or button,
 // the natural end that keeps the clock, the intro track's start, and what it draws.
 #include "test_textures_gl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_meshes.cpp: the flat quad, the one cube layout (faces, normals, texture
 // orientation) and the digit cubes.
 #include "test_textures_gl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_picture_compare.cpp: the measure the path tests hold the game's drawing to:
 // the whole picture's PSNR, the worst tile's, and the generator check.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_scene.cpp: the background scene on real OpenGL: the scene texture by clock,
 // the comment ticker, the generator draws of the equaliser, the spectrum peaks and edges, the
 // wire grid of the late levels, the track texts and repeatable pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_scene_fast_path.cpp: on the fast path the scene lets the stretched level
 // picture skip mipmap filtering only while every fragment of it is magnified, and that gives
 // the same pixels as the mipmapped filter.

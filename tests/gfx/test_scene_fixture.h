@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_scene_fixture.h: a real OpenGL context (GLUT window under Xvfb) for the scene
 // tests, the game display's state before its background stage, fixed inputs (clock, generator,
 // spectrum, track tags) and read-back helpers.

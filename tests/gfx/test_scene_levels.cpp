@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_scene_levels.cpp: the eight level scenes on real OpenGL: the scene chosen by
 // level, the number of cubes each sends, the fractal's fixed leaf set and its radius, and a
 // screenshot of each scene.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_scene_tags.cpp: the scene's track texts from a real track: the sound layer
 // (no device) opens a small MP3 file with an ID3v2 tag written here, and the scene's own tag
 // reader gives the texts and the comment ticker's frame length in characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_text.cpp: the block-font text: glyph mapping, where the cells land, the wave,
 // the cube size, and the state the routine leaves behind.
 #include "test_textures_gl.h"

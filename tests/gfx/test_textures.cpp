@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_textures.cpp: the JPEG reader, picture textures, level pictures, the screen
 // copy texture, the cloud noise and the start-up that builds every texture.
 #include "test_textures_gl.h"

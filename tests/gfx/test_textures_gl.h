@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_textures_gl.h: what the graphics tests share: one real GLUT window per test
 // program (run under Xvfb), pixel read-back, small JPEG files written with libjpeg, a temporary
 // working directory with a Data/GFX tree, a clock the test sets, and screenshots for a person.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_vertex_recorder.cpp: primitives sent through the vertex recorder look and leave
 // the state as the same calls between glBegin and glEnd do, on both paths.
 #include "test_textures_gl.h"

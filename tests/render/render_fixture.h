@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/render_fixture.h: what the renderer tests share: one real GLUT window (run under
 // Xvfb), plain white procedural textures so a block shows its material colour, character
 // pictures of known colours, a game state set to a quiet known start, pixel read-back in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_board_renderer.cpp: the board as a player sees it: grey clusters on an empty
 // board, block colours at their places, the flipped and the paused board, fades (and the fade of
 // a cell that remembers no colour), the four-line flash, the special-block stars, and the exact

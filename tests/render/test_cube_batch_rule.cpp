@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_cube_batch_rule.cpp: a cube batch is drawn with the state it was opened
 // with, so any other state change while cubes wait must come after a flush. The checks catch a
 // change that skips the flush, and every renderer of the playing screen keeps the rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_cube_fast_path.cpp: the batched cube path draws the same picture as the
 // literal one. Fixed inputs (a board with a stack, pieces and a fading cell, every level-scene
 // family, the HUD numbers and texts) are drawn on both paths and the read-back pixels compared.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_feedback_paths.cpp: the screen feedback drawn by the game's path (one window
 // quad through the feedback shader) against the literal path's grid of quad strips. The frame
 // under the feedback is noise, so a texture coordinate that lands a pixel off shows; each case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_hud.cpp: the heads-up display as a player reads it: the five numbers decoded
 // back from the pixels of their digit cubes, the lit segments of the power dial, the hints, and
 // the texts of an all-clear and a four-line clear.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_overlays.cpp: the turn-over flash, the pause panel, the end-of-game panel and
 // the noise after a level change, and a whole frame of each kind saved for a person to look at.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_piece_renderer.cpp: what moves on the board: the falling piece and its turn
 // animation, the landing outline, the previews and their spawn glide, the rescue picture, the
 // driller's picture choice, and what the paused screen leaves out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_play_paths.cpp: the playing screen drawn by the game's path looks to a player
 // like the literal path's picture and draws the same values from the shared generator. Each case
 // fixes every input (clock, generator, spectrum, cloud texture, game state), draws the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_screen_effects.cpp: the score particles, the interference layers with the
 // cloud texture they keep changing, and the screen feedback.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tests/shell/test_pads.cpp: pads through SDL's virtual joysticks: plugged in and out while the
 // game runs, the standard layout and plain joysticks, two pads together, the key page's capture.
 #include <gtest/gtest.h>

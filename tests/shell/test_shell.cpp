@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's own rules: start-up flags, the reshape floor and the frame driver's step loop.
 #include <gtest/gtest.h>
 

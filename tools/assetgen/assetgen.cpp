@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/assetgen.cpp: the generator's driver: pictures and audio side by side.
 #include "assetgen/assetgen.h"
 

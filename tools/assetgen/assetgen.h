@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/assetgen.h: the asset generator writes every picture, track and sample of the
 // game into a Data/ directory, deterministically (the same bytes on every run).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/audio_assets.cpp: writes Data/MP3 and Data/Samples. Every file is one job with
 // its own inputs, so the workers may take them in any order and the bytes stay the same.
 #include "assetgen/audio_assets.h"

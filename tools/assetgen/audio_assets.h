@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/audio_assets.h: the audio half of the generator: every track of Data/MP3 and
 // every sample of Data/Samples, with the plan of numbered variants per sample set.
 #pragma once

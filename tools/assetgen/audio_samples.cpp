@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/audio_samples.cpp: the sound effects: each set's sounds in the timbre and key
 // of its track, the interface sounds and the fixed game sounds.
 #include <algorithm>

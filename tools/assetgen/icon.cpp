@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/icon.cpp: the desktop icon: a glowing T of four glass blocks with a soft halo
 // on a transparent ground, drawn at each size the desktop asks for (no scaled copies) and
 // written as PNG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/jpeg_writer.cpp: baseline JPEG encoding into memory, then one write to disk.
 #include "assetgen/jpeg_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/jpeg_writer.h: writes 8-bit RGB pictures as baseline JPEG files (libjpeg).
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/loudness.cpp: K-weighting, gated integrated loudness, true peak and the
 // loudest short window.
 #include "assetgen/loudness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/loudness.h: how loud a sound is, measured the way broadcast meters do: the
 // integrated loudness (K-weighted and gated, after ITU-R BS.1770), the true peak between the
 // samples, and the loudest short window of a sound effect. The mastering of the tracks, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/mp3_writer.cpp: libmp3lame encoding with the LAME tag, and the ID3v2.3 tag.
 #include "assetgen/mp3_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/mp3_writer.h: MP3 files for the game: mono 44.1 kHz through libmp3lame, with the
 // LAME tag (so a gapless decoder trims the encoder's delay and padding and a loop stays seamless)
 // and, for music, an ID3v2.3 tag written by hand.

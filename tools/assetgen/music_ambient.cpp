@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/music_ambient.cpp: the composer of the intro and the ambient tracks: soft pads,
 // a slow bass, glass-bell arpeggios, a melody that is stated, answered and varied, high sparkles,
 // and a large reverb that lets the bells ring over the seam of the loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/music_local.h: what the composers share: scales, chords, melodies, the loop
 // mixer with its reverb and echo sends, and the mastering. Only music_*.cpp include this.
 #pragma once

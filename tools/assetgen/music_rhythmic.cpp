@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/music_rhythmic.cpp: the composer of the rhythmic tracks: drum grooves on a
 // sixteenth grid, bass lines that follow the chords, arpeggios through an echo, a lead melody
 // and a pad, arranged in eight-bar sections that build, break down and lead back to the start.

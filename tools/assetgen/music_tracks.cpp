@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/music_tracks.cpp: the track table, the shared harmony and melody helpers, the
 // loop mixer and the mastering.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/music_tracks.h: the 21 tracks of the game (file names, tags, key, tempo and
 // form of each) and the composers that render them as seamless loops.
 #pragma once

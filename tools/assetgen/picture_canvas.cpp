@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_canvas.cpp: the float canvas, its shapes, glows and blurs.
 #include "assetgen/picture_canvas.h"
 

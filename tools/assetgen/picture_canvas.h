@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_canvas.h: the picture toolkit's drawing surface: a float RGB canvas with
 // soft shapes (signed distances), glows, blurs and the conversion to 8-bit pixels.
 // Coordinates are pixels, x to the right, y downwards, row 0 the picture's top row.

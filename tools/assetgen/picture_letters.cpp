@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_letters.cpp: the cells of the block font.
 #include "assetgen/picture_letters.h"
 

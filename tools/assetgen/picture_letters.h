@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_letters.h: the block letters of the title: a 5 x 7 cell font whose lit
 // cells are drawn as separate glass bricks, like the cube letters of the game's own text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_level_kit.h: what the level background painters share: their style
 // record, a per-pixel shader loop in relative coordinates, stars, vignette and the darkness cap.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_levels.h: the level background painters (each is given the whole canvas
 // and a style; variant changes the composition, not just the colours).
 #pragma once

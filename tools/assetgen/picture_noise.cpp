@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_noise.cpp: seeded random numbers, gradient, fractal and cellular noise.
 #include "assetgen/picture_noise.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_noise.h: the pictures' own random numbers and noise. Everything is seeded
 // explicitly, so each picture comes out the same on every run whatever was drawn before it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/picture_set.h: the list of pictures the game opens from Data/GFX, the painters of
 // each family, and a writer for any part of the list (the tests use a few pictures at a time).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/pictures.cpp: the picture half of the generator: the catalogue of Data/GFX and
 // the loop that paints and writes it.
 #include <cstdio>

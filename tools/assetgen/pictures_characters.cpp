@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/pictures_characters.cpp: the driller and the piller in their seventeen poses.
 // The driller is a little glass-and-neon robot miner glowing on black (the game adds it to the
 // screen); the piller is a capsule fellow inked on white (the game multiplies it in). Both share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/pictures_emblems.cpp: the title, the logo and the partner picture. All three are
 // drawn additively at a quarter of their brightness, so they are bright neon on pure black.
 #include "assetgen/picture_letters.h"

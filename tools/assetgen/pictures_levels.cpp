@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/pictures_levels.cpp: the forty level backgrounds: which painter, colours and
 // variant each level gets, and the helpers the painters share.
 #include "assetgen/picture_levels.h"

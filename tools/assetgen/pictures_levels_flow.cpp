@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/pictures_levels_flow.cpp: level backgrounds of flowing light and open land:
 // ribbons of light, a kaleidoscope, a wireframe mountain range, moonlit dunes.
 #include "assetgen/picture_levels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/pictures_levels_patterns.cpp: level backgrounds of pattern and structure:
 // plasma, circuit boards, crystal caves, glass tiles and cubes, tunnels, cells, caustics,
 // lattices, fractals, contour maps, out-of-focus lights and interference rings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/pictures_levels_sky.cpp: level backgrounds of open space and night skies:
 // nebulae, a planet, a galaxy, aurora, a neon horizon, a city at night, storms.
 #include "assetgen/picture_levels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/synth_core.cpp: oscillators, envelopes, filters, instruments, drums, the looping
 // reverb, echo and limiter of the asset generator.
 #include "assetgen/synth_core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/assetgen/synth_core.h: the small synthesis toolkit behind every track and sample:
 // oscillators, envelopes, noise, filters, FM bells, drums, a looping reverb and echo, a limiter
 // and the mixing helpers. Everything is deterministic: no clock, no global random source.
