@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/frontend/backgrounds.h: the animated pictures behind the menu and the score table.
+// src/frontend/backgrounds.h: the animated pictures behind the menu (menu_background.cpp) and the
+// score table (score_background.cpp).
 // Both depend only on the screen clock, one spectrum value and (the score table) piece_rain.
 #pragma once
 

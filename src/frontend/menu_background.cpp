@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/frontend/backgrounds.cpp: the animated pictures behind the menu (tiles, picture sprites,
-// title scan lines, noise veil) and behind the score table (corridor, piece rain, veil, panel,
-// and the tint laid over the finished table). Pure functions of the screen clock, one spectrum
-// value and piece_rain; nothing is kept between frames and nothing is allocated.
+// src/frontend/menu_background.cpp: the animated picture behind the menu (tiles, picture sprites,
+// title scan lines, noise veil). A pure function of the screen clock and one spectrum value;
+// nothing is kept between frames and nothing is allocated.
 #include "frontend/backgrounds.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -14,73 +13,18 @@
 #include <cstring>
 
 #include "audio/game_audio.h"
+#include "frontend/background_parts.h"
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
 #include "gfx/picture_layers.h"
 #include "gfx/textures.h"
-#include "render/board_renderer.h"
 #include "base/screen_state.h"
 
+using namespace background;
+
 namespace {
-
-void bind_texture(uint32_t name) { glBindTexture(GL_TEXTURE_2D, name); }
-
-void bind_picture(const ImageTexture& picture) {
-    bind_texture(picture.texture < 0 ? 0u : static_cast<uint32_t>(picture.texture));
-}
-
-// The share of the texture that the picture covers (0 when the picture is missing).
-float picture_s(const ImageTexture& p) {
-    return p.tex_width ? static_cast<float>(p.width) / static_cast<float>(p.tex_width) : 0.0f;
-}
-
-float fraction(float v) { return v - std::floor(v); }
-
-void perspective_view() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 1.3333, 0.1, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-}
-
-// The speckle texture jumps sideways every frame; its strength swells and fades with v².
-// Sets the veil's texture, blend and material for both drawing paths; returns its sideways shift.
-float begin_noise_veil(float t) {
-    bind_texture(procedural_textures[TEXTURE_SLOT_SPECKLE]);
-    glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
-    const float v = 0.25f * std::cos(0.002f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.0003f * t);
-    set_material(0.875f, 0.875f, 0.875f, v * v);
-    return fraction(0.13f * t);
-}
-
-void draw_noise_veil(float t) {
-    const float u = begin_noise_veil(t);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glTexCoord2f(u, 0.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(u, 1.0f);
-    glVertex2f(0.0f, 1.0f);
-    glTexCoord2f(u + 1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(u + 1.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glEnd();
-}
-
-void flat_quad(float x0, float y0, float x1, float y1) {
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glVertex2f(x0, y0);
-    glVertex2f(x0, y1);
-    glVertex2f(x1, y1);
-    glVertex2f(x1, y0);
-    glEnd();
-}
-
-// ---- menu -----------------------------------------------------------------------------------
 
 // A checkerboard of 313 tiles, each lifted and tinted by two travelling waves.
 void draw_tile_layer(int k, int32_t phase, float t) {
@@ -202,72 +146,6 @@ void draw_title_scan_lines(float t) {
     }
 }
 
-// ---- score table ------------------------------------------------------------------------------
-
-// Rails on a ceiling and a floor fading into the distance, and cross bars that come towards
-// the viewer one unit a second and repeat every second. Four passes of wide dim lines under
-// narrow bright ones make the glow.
-void draw_corridor(float t) {
-    const float f = fraction(0.001f * t);
-    for (int d = 0; d <= 3; ++d) {
-        glLineWidth(2.0f + 2.0f * static_cast<float>(d));
-        const float e = 0.25f / static_cast<float>(d + 1);
-        glBegin(GL_LINES);
-        for (int i = -15; i <= 15; ++i) {
-            const float x = 0.3f * static_cast<float>(i);
-            glColor3f(e, e, e);
-            glVertex3f(x, 1.0f, 0.0f);
-            glColor3f(0.0f, 0.0f, 0.0f);
-            glVertex3f(x, 1.0f, -10.0f);
-            glColor3f(e, e, e);
-            glVertex3f(x, -2.0f, 0.0f);
-            glColor3f(0.0f, 0.0f, 0.0f);
-            glVertex3f(x, -2.0f, -10.0f);
-        }
-        for (int i = -10; i <= -3; ++i) {
-            const float z = static_cast<float>(i) + f;
-            const float g = e * (1.0f + z / 10.0f);
-            glColor3f(g, g, g);
-            glVertex3f(-8.0f, -2.0f, z);
-            glVertex3f(8.0f, -2.0f, z);
-            glVertex3f(-8.0f, 1.0f, z);
-            glVertex3f(8.0f, 1.0f, z);
-        }
-        glEnd();
-    }
-}
-
-// Each piece tumbles in the phase of its own timer; the whole rain sways together. The cubes,
-// some thirty pixels wide and dimmed by the veil and the panel, read the nearer mipmap level alone.
-void draw_piece_rain(float t) {
-    begin_cube_batch(CUBE_DETAIL_NEARER_LEVEL);
-    for (const RainPiece& piece : piece_rain) {
-        glLoadIdentity();
-        glRotatef(10.0f * std::sin(0.0004f * t) + 5.0f * std::sin(0.0005f * t), 0.0f, 0.0f, 1.0f);
-        glTranslatef(piece.x, piece.y, -1.5f - piece.z);
-        glScalef(1.5f, 1.5f, 1.5f);
-        const float spin = static_cast<float>(static_cast<uint32_t>(piece.timer));
-        glRotatef(30.0f * std::sin(0.001f * spin), 0.5f * std::sin(0.003f * spin), 0.5f * std::cos(0.003f * spin),
-                  1.0f);
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                glPushMatrix();
-                glTranslatef(0.05f * static_cast<float>(c), 0.05f * static_cast<float>(r), 0.0f);
-                glRotatef(20.0f * std::sin(0.003f * spin + 0.2f * static_cast<float>(r)),
-                          0.1f * std::sin(0.001f * spin), 1.0f, 0.1f * std::sin(0.0021f * spin));
-                const int32_t v = piece.shape[r * 4 + c];
-                if (has_block_colour(v)) {
-                    bind_texture(procedural_textures[v - 1]);
-                    set_material(BLOCK_COLOURS[v][0], BLOCK_COLOURS[v][1], BLOCK_COLOURS[v][2], BLOCK_COLOURS[v][3]);
-                    draw_cube(0.045f);
-                }
-                glPopMatrix();
-            }
-        }
-    }
-    end_cube_batch();
-}
-
 // ---- the game's path ----------------------------------------------------------------------
 // The same pictures as above from vertex arrays in static storage (no immediate mode, nothing
 // allocated per picture) and with less fill where the difference cannot be seen:
@@ -276,55 +154,6 @@ void draw_piece_rain(float t) {
 // - the twenty sprites, which only add light and magnify their pictures more than twice, are
 //   drawn at half the resolution into a texture that one pass adds to the screen;
 // - the title strips are magnified or nearly so: plain linear filtering without mipmaps.
-
-struct ArrayVertex {
-    float s, t;
-    float r, g, b, a;
-    float x, y, z;
-};
-
-// Copies `count` vertices into this picture's stream and binds it; the result is what the
-// pointer calls take for the first vertex. Callers draw, then release_vertex_buffer().
-const uint8_t* stream_vertices(const ArrayVertex* v, int count) {
-    const uint32_t bytes = static_cast<uint32_t>(count) * sizeof(ArrayVertex);
-    const StreamSpan span = stream_reserve(bytes);
-    if (span.data == nullptr) return nullptr;
-    std::memcpy(span.data, v, bytes);
-    return static_cast<const uint8_t*>(stream_use(span));
-}
-
-// Draws `count` vertices from `base` (in the bound stream buffer, or client memory when no buffer
-// is bound) as `mode`; with `colours` each vertex brings its own colour, otherwise the current
-// colour (and normal) apply. Leaves no client array enabled.
-void draw_streamed(GLenum mode, const uint8_t* base, int count, bool colours) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(ArrayVertex), base + offsetof(ArrayVertex, x));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(ArrayVertex), base + offsetof(ArrayVertex, s));
-    if (colours) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, sizeof(ArrayVertex), base + offsetof(ArrayVertex, r));
-    }
-    glDrawArrays(mode, 0, count);
-    if (colours) glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-// One draw of vertices made this picture.
-void draw_vertex_array(GLenum mode, const ArrayVertex* v, int count, bool colours) {
-    const uint8_t* base = stream_vertices(v, count);
-    if (base != nullptr) draw_streamed(mode, base, count, colours);
-    release_vertex_buffer();
-}
-
-void set_vertex(ArrayVertex& v, float x, float y, float z, float s, float t) {
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    v.s = s;
-    v.t = t;
-}
 
 // A model-view matrix made on the CPU as glTranslatef, glRotatef and glScalef make it (column-
 // major, as OpenGL keeps it), so that quads with transforms of their own go out in one draw: every
@@ -371,39 +200,7 @@ struct Transform {
     }
 };
 
-// The quad of the literal path's glBegin(GL_QUADS) ... glEnd() with the same corners.
-void draw_array_quad(const float corners[4][2], const float coords[4][2]) {
-    ArrayVertex v[4] = {};
-    for (int n = 0; n < 4; ++n) set_vertex(v[n], corners[n][0], corners[n][1], 0.0f, coords[n][0], coords[n][1]);
-    draw_vertex_array(GL_QUADS, v, 4, false);
-}
 
-// Sets the minification filter of `texture` (bound afterwards) and returns the one it had.
-GLint swap_min_filter(uint32_t texture, GLint filter) {
-    bind_texture(texture);
-    return swap_texture_filter(GL_TEXTURE_MIN_FILTER, filter);
-}
-
-void veil_array(float t) {
-    const float u = begin_noise_veil(t);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    const float corners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
-    const float coords[4][2] = {{u, 0.0f}, {u, 1.0f}, {u + 1.0f, 1.0f}, {u + 1.0f, 0.0f}};
-    draw_array_quad(corners, coords);
-}
-
-// The veil as the drawing path sends it.
-void draw_veil_layer(float t, bool literal) {
-    if (literal) draw_noise_veil(t);
-    else veil_array(t);
-}
-
-void flat_array_quad(float x0, float y0, float x1, float y1) {
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
-    const float coords[4][2] = {};
-    draw_array_quad(corners, coords);
-}
 
 // The checkerboard is the same in all four layers (only matrix and texture differ): filled once
 // a picture. Its waves depend on the row or on the column alone: 25 sines each, not 626.
@@ -667,41 +464,6 @@ void title_scan_lines_array(float t) {
     if (plain) swap_min_filter(texture, kept);
 }
 
-// The corridor's lines of one pass; only their brightness differs between the four passes.
-constexpr int CORRIDOR_VERTICES = 31 * 4 + 8 * 4;
-ArrayVertex corridor_vertices[CORRIDOR_VERTICES];
-
-void corridor_array(float t) {
-    const float f = fraction(0.001f * t);
-    for (int d = 0; d <= 3; ++d) {
-        glLineWidth(2.0f + 2.0f * static_cast<float>(d));
-        const float e = 0.25f / static_cast<float>(d + 1);
-        ArrayVertex* v = corridor_vertices;
-        auto put = [&v](float x, float y, float z, float grey) {
-            *v = ArrayVertex{};
-            set_vertex(*v, x, y, z, 0.0f, 0.0f);
-            v->r = v->g = v->b = grey;
-            v->a = 1.0f;
-            ++v;
-        };
-        for (int i = -15; i <= 15; ++i) {
-            const float x = 0.3f * static_cast<float>(i);
-            put(x, 1.0f, 0.0f, e);
-            put(x, 1.0f, -10.0f, 0.0f);
-            put(x, -2.0f, 0.0f, e);
-            put(x, -2.0f, -10.0f, 0.0f);
-        }
-        for (int i = -10; i <= -3; ++i) {
-            const float z = static_cast<float>(i) + f;
-            const float g = e * (1.0f + z / 10.0f);
-            put(-8.0f, -2.0f, z, g);
-            put(8.0f, -2.0f, z, g);
-            put(-8.0f, 1.0f, z, g);
-            put(8.0f, 1.0f, z, g);
-        }
-        draw_vertex_array(GL_LINES, corridor_vertices, CORRIDOR_VERTICES, true);
-    }
-}
 
 }  // namespace
 
@@ -739,69 +501,5 @@ void draw_menu_background() {
     if (layer_drawn(LAYER_VEIL)) draw_veil_layer(t, literal);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-}
-
-void draw_scores_background() {
-    const float t = screen_time_f;
-    perspective_view();
-    glLoadIdentity();
-    glRotatef(6.0f * std::sin(0.0004f * t) + 3.0f * std::sin(0.0005f * t), 0.0f, 0.0f, 1.0f);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    const bool literal = cube_path() == CUBE_PATH_LITERAL;
-    if (layer_drawn(LAYER_CORRIDOR)) {
-        if (literal) draw_corridor(t);
-        else corridor_array(t);
-    }
-    glLineWidth(1.0f);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-
-    if (layer_drawn(LAYER_RAIN)) draw_piece_rain(t);
-
-    orthographic_view();
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    if (layer_drawn(LAYER_VEIL)) draw_veil_layer(t, literal);
-    else begin_noise_veil(t);   // the panel blends as the veil left it
-    // The panel darkens the area of the table rows.
-    glDisable(GL_TEXTURE_2D);
-    set_material(0.3f, 0.3f, 0.3f, 0.1f);
-    if (layer_drawn(LAYER_PANEL)) {
-        if (literal) flat_quad(0.075f, 0.05f, 0.92f, 0.76f);
-        else flat_array_quad(0.075f, 0.05f, 0.92f, 0.76f);
-    }
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-}
-
-void draw_scores_tint() {
-    if (!layer_drawn(LAYER_TINT)) return;
-    glLoadIdentity();
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    set_material(0.05f, 0.05f, 0.15f + 0.05f * std::sin(0.0009f * screen_time_f), 1.0f);
-    if (cube_path() == CUBE_PATH_LITERAL) {
-        flat_quad(0.0f, 0.0f, 1.0f, 1.0f);
-    } else {
-        flat_array_quad(0.0f, 0.0f, 1.0f, 1.0f);
-    }
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 }
