@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "literal/literal_backend.h"
 #include "bench.h"
 #include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
@@ -72,7 +73,7 @@ void set_scene_state() {
 }
 
 void draw_literal(float time) {
-    set_cube_path(CUBE_PATH_LITERAL);
+    select_draw_path(DrawPath::LITERAL);
     set_scene_state();
     for (int i = 0; i < CUBES; ++i) {
         glPushMatrix();
@@ -122,7 +123,7 @@ void draw_batched(float time) {
 }
 
 void draw_game_batch(float time) {
-    set_cube_path(CUBE_PATH_BATCHED);
+    select_draw_path(DrawPath::GAME);
     set_scene_state();
     begin_cube_batch();
     for (int i = 0; i < CUBES; ++i) {
@@ -211,8 +212,8 @@ void bench_cube_paths(const BenchOptions& options) {
     batch = storage.data();
     const int frames = options.picture_frames;
     cube_list = glGenLists(1);
-    const CubePath saved_path = cube_path();
-    set_cube_path(CUBE_PATH_LITERAL);
+    const DrawPath saved_path = selected_draw_path();
+    select_draw_path(DrawPath::LITERAL);
     glNewList(cube_list, GL_COMPILE);
     draw_cube(EDGE);
     glEndList();
@@ -224,7 +225,7 @@ void bench_cube_paths(const BenchOptions& options) {
 
     const PathResult literal = measure(draw_literal, frames);
     const PathResult game_batch = measure(draw_game_batch, frames);
-    set_cube_path(CUBE_PATH_LITERAL);
+    select_draw_path(DrawPath::LITERAL);
     const PathResult listed = measure(draw_listed, frames);
     const PathResult batched = measure(draw_batched, frames);
     const PathResult buffered = measure(draw_buffered, frames);
@@ -238,7 +239,7 @@ void bench_cube_paths(const BenchOptions& options) {
     row("display list per cube, own matrix", listed, literal);
     row("CPU-transformed, client array, 1 draw", batched, literal);
     row("CPU-transformed, buffer object, 1 draw", buffered, literal);
-    set_cube_path(saved_path);
+    select_draw_path(saved_path);
     glDeleteLists(cube_list, 1);
     glDeleteBuffers(1, &cube_buffer);
     batch = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "literal/literal_backend.h"
 #include "bench.h"
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
@@ -70,8 +71,8 @@ void bench_frontend_floor(const BenchOptions& options) {
     };
     std::printf("\n== The floor of the front-end pictures: each large pass alone, game's path ==\n"
                 "  ms a picture with the layer alone less the picture with none (base: clear, swap)\n");
-    const CubePath kept_path = cube_path();
-    set_cube_path(CUBE_PATH_BATCHED);
+    const DrawPath kept_path = selected_draw_path();
+    select_draw_path(DrawPath::GAME);
     for (const auto& screen : screens) {
         change_screen(screen.screen);
         static void (*display)() = nullptr;
@@ -105,6 +106,6 @@ void bench_frontend_floor(const BenchOptions& options) {
         bench_figure(cpu_prefix, sum.cpu_ms, "ms");
         std::printf("  %-12s %-9s %7.2f ms wall %7.2f ms CPU\n", "", "sum", sum.wall_ms, sum.cpu_ms);
     }
-    set_cube_path(kept_path);
+    select_draw_path(kept_path);
     elapsed_time_source = kept_clock;
 }

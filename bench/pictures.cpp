@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/score_rain.h"
+#include "literal/literal_backend.h"
 #include "audio/game_audio.h"
 #include "bench.h"
 #include "frontend/menu.h"
@@ -88,14 +90,14 @@ PictureTime time_pictures(int frames, Draw draw) {
 // mode, one cube at a time, as the renderers first did).
 template <typename Draw>
 PictureTime time_both_paths(int frames, Draw draw) {
-    const CubePath saved = cube_path();
-    set_cube_path(CUBE_PATH_BATCHED);
+    const DrawPath saved = selected_draw_path();
+    select_draw_path(DrawPath::GAME);
     PictureTime fast = time_pictures(frames, draw);
-    set_cube_path(CUBE_PATH_LITERAL);
+    select_draw_path(DrawPath::LITERAL);
     const PictureTime literal = time_pictures(frames, draw);
     fast.literal_ms = literal.wall_ms;
     fast.literal_cpu_ms = literal.cpu_ms;
-    set_cube_path(saved);
+    select_draw_path(saved);
     return fast;
 }
 
@@ -111,8 +113,8 @@ template <typename Draw>
 PictureAllocations allocations_per_picture(int frames, Draw draw) {
     PictureAllocations result;
     if (!heap_counter_available()) return result;
-    const CubePath saved = cube_path();
-    set_cube_path(CUBE_PATH_BATCHED);
+    const DrawPath saved = selected_draw_path();
+    select_draw_path(DrawPath::GAME);
     draw();   // settles caches first
     glFinish();
     heap_reset_counts();
@@ -125,7 +127,7 @@ PictureAllocations allocations_per_picture(int frames, Draw draw) {
     }
     heap_count_on_this_thread(false);
     heap_trace_origins(false);
-    set_cube_path(saved);
+    select_draw_path(saved);
     result.counts = heap_counts();
     uint64_t calls = 0;
     uint64_t own = 0;
@@ -230,6 +232,7 @@ bool bench_open_graphics() {
     glViewport(0, 0, WIDTH, HEIGHT);
     settings.window_width = WIDTH;
     settings.window_height = HEIGHT;
+    seed_piece_rain();
     setup_graphics();
     load_level_image_hook = load_level_image;
     elapsed_time_source = picture_clock;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "literal/literal_backend.h"
 #include "bench.h"
 #include "game/game.h"
 #include "gfx/draw_buffers.h"
@@ -206,8 +207,8 @@ void bench_play_floor(const BenchOptions& options) {
         change_screen(SCREEN_PLAYING);
         new_game();
     }
-    const CubePath kept_path = cube_path();
-    set_cube_path(CUBE_PATH_BATCHED);
+    const DrawPath kept_path = selected_draw_path();
+    select_draw_path(DrawPath::GAME);
 
     // What every family shares. Twice a picture the depth buffer is cleared (before the scene
     // and before the spectrum's edges); the swap copies the finished picture to the window.
@@ -282,6 +283,6 @@ void bench_play_floor(const BenchOptions& options) {
     }
     level = kept_level;
     load_level_image(static_cast<int32_t>(level));
-    set_cube_path(kept_path);
+    select_draw_path(kept_path);
     random_state = kept_random;
 }

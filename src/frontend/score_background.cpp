@@ -18,6 +18,7 @@
 #include "gfx/draw_buffers.h"
 #include "gfx/meshes.h"
 #include "gfx/picture_layers.h"
+#include "frontend/score_rain.h"
 #include "gfx/textures.h"
 #include "render/board_renderer.h"
 #include "base/screen_state.h"

@@ -12,6 +12,7 @@
 #include "frontend/backgrounds.h"
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
+#include "frontend/score_rain.h"
 #include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
@@ -121,25 +122,6 @@ void score_row_text(int32_t row, uint32_t time, char out[19]) {
     if (pending && time % 1000u > 500u) {
         if (name_cursor < 3) out[14 + name_cursor] = '.';
         else out[17] = '*';
-    }
-}
-
-// in:  the 256 pieces as left by the previous millisecond
-// out: each moved down by its speed and its spin timer counted down; a piece below the view is
-//      dealt again above it from six draws of the shared generator, in field order
-void advance_piece_rain() {
-    for (RainPiece& piece : piece_rain) {
-        piece.y -= piece.speed;
-        piece.timer -= 1;
-        if (piece.y < -2.5f) {
-            piece.timer = next_random() + 20000;
-            piece.speed = static_cast<float>(next_random()) * 7.629628e-9f + 0.0004f;
-            piece.type = (next_random() >> 6) % SHAPE_COUNT;
-            piece.x = static_cast<float>(next_random()) * 0.00018311106f - 3.0f;
-            piece.y = static_cast<float>(next_random()) * 0.00003051851f + 2.5f;
-            piece.z = static_cast<float>(next_random()) * 0.00009155553f;
-            std::memcpy(piece.shape, PIECE_SHAPES[piece.type], sizeof piece.shape);
-        }
     }
 }
 

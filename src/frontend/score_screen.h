@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frontend/score_rain.h"
+
 // The four GLUT callbacks of SCREEN_SCORES.
 void scores_display();
 void scores_keyboard(unsigned char key, int x, int y);
@@ -18,7 +20,5 @@ bool name_entry_active();
 int32_t insertion_place();
 // Text of table row 0..9 as shown at screen time `time` (17 characters, 18 with the star).
 void score_row_text(int32_t row, uint32_t time, char out[19]);
-// One millisecond of the falling pieces behind the table.
-void advance_piece_rain();
 // Everything scores_display draws between the clock and the buffer swap.
 void draw_scores_screen();

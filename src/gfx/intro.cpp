@@ -55,40 +55,11 @@ void place_picture(uint32_t phase, float brightness) {
     glColor4f(brightness, brightness, brightness, 1.0f);
 }
 
-// The picture quad from a vertex array: the corners and texture coordinates of
-// draw_picture_quad.
-void draw_picture_array(const ImageTexture& image) {
-    const float s = image.tex_width ? static_cast<float>(image.width) / static_cast<float>(image.tex_width) : 0.0f;
-    const float t = image.tex_height ? static_cast<float>(image.height) / static_cast<float>(image.tex_height) : 0.0f;
-    // Per vertex: x, y, then s, t.
-    const float vertices[4][4] = {{-0.5f, -0.5f, 0.0f, t}, {-0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, s, 0.0f}, {0.5f, -0.5f, s, t}};
-    const StreamSpan span = stream_reserve(sizeof vertices);
-    if (span.data != nullptr) {
-        std::memcpy(span.data, vertices, sizeof vertices);
-        const uint8_t* base = static_cast<const uint8_t*>(stream_use(span));
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), base);
-        glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), base + 2 * sizeof(float));
-        glDrawArrays(GL_QUADS, 0, 4);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-    release_vertex_buffer();
-}
-
 void draw_picture(const ImageTexture& image, uint32_t phase, float brightness) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(image.texture));
-    // The texture holds a quarter of the picture's brightness; four additive passes restore it.
-    if (cube_path() == CUBE_PATH_LITERAL) {
-        for (int pass = 0; pass < 4; ++pass) {
-            place_picture(phase, brightness);
-            draw_picture_quad(image);
-        }
-        return;
-    }
-    // The game's path adds it once, four times as bright: the texture stage scales the
-    // product of picture and colour by four (the four passes, less their rounding).
+    // The texture holds a quarter of the picture's brightness. It is added once, four times as
+    // bright: the texture stage scales the product of picture and colour by four (what four
+    // additive passes would add, less their rounding).
     place_picture(phase, brightness);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
@@ -98,7 +69,7 @@ void draw_picture(const ImageTexture& image, uint32_t phase, float brightness) {
     glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PRIMARY_COLOR);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4.0f);
-    draw_picture_array(image);
+    draw_picture_quad(image);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }

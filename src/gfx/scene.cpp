@@ -106,73 +106,36 @@ void draw_wire_grid(double t, uint32_t ms) {
     glEnable(GL_LIGHTING);
 }
 
-// Colour batches: the many small quads of the equaliser and the edges go out in one draw each,
-// their diffuse colour riding on glColor (vertex_colours_on). The literal path sends them in one glBegin/glEnd; the game's path writes
-// them into the stream buffer and draws them as one array. The current colour is put back
-// afterwards.
+// Colour batches: the many small quads of the equaliser and the edges go out as one batch each,
+// their diffuse colour riding on each vertex's colour. The current colour is put back afterwards,
+// the material keeps the last colour.
 class ColourBatch {
 public:
     explicit ColourBatch(int32_t max_quads) {
-        kept_colour_ = vertex_colours_on();
         glNormal3f(0.0f, 0.0f, 1.0f);
-        if (cube_path() == CUBE_PATH_BATCHED) {
-            span_ = stream_reserve(static_cast<uint32_t>(max_quads) * 4u * sizeof(ColourVertex));
-            vertices_ = reinterpret_cast<ColourVertex*>(span_.data);
-            capacity_ = vertices_ != nullptr ? max_quads * 4 : 0;
-        }
-        if (vertices_ == nullptr) glBegin(GL_QUADS);
+        recorder_.begin(GL_QUADS, max_quads * 4, true);
     }
-    ~ColourBatch() {
-        if (vertices_ == nullptr) {
-            glEnd();
-        } else if (count_ > 0) {
-            const uint8_t* base = static_cast<const uint8_t*>(stream_use(span_));
-            glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-            glEnableClientState(GL_COLOR_ARRAY);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glColorPointer(4, GL_FLOAT, sizeof(ColourVertex), base);
-            glVertexPointer(3, GL_FLOAT, sizeof(ColourVertex), base + offsetof(ColourVertex, x));
-            glDrawArrays(GL_QUADS, 0, count_);
-            glPopClientAttrib();
-            release_vertex_buffer();   // after the pop, which brings back the binding of the push
-            glColor4fv(colour_);   // the material keeps the last colour, as on the literal path
-        }
-        vertex_colours_off(kept_colour_);
-    }
+    ~ColourBatch() { recorder_.end(); }
     // The next quads' diffuse colour; text_material follows it.
     void colour(float r, float g, float b) {
-        text_material[0] = colour_[0] = r;
-        text_material[1] = colour_[1] = g;
-        text_material[2] = colour_[2] = b;
-        text_material[3] = colour_[3] = 1.0f;
-        if (vertices_ == nullptr) glColor4fv(text_material);
+        text_material[0] = r;
+        text_material[1] = g;
+        text_material[2] = b;
+        text_material[3] = 1.0f;
+        recorder_.colour(r, g, b, 1.0f);
     }
     // One quad as draw_quad sends it (w = 2 half_w, h = 2 half_h, lying at z = h/2), moved
     // to (x, y, z): the translation is added here instead of loaded into the matrix.
     void quad(float x, float y, float z, float half_w, float half_h) {
         const float top = z + half_h;
-        const float corners[4][2] = {{x + half_w, y + half_h}, {x - half_w, y + half_h},
-                                     {x - half_w, y - half_h}, {x + half_w, y - half_h}};
-        if (vertices_ == nullptr) {
-            for (const auto& c : corners) glVertex3f(c[0], c[1], top);
-            return;
-        }
-        assert(count_ + 4 <= capacity_);
-        for (const auto& c : corners)
-            vertices_[count_++] = ColourVertex{colour_[0], colour_[1], colour_[2], colour_[3], c[0], c[1], top};
+        recorder_.vertex(x + half_w, y + half_h, top);
+        recorder_.vertex(x - half_w, y + half_h, top);
+        recorder_.vertex(x - half_w, y - half_h, top);
+        recorder_.vertex(x + half_w, y - half_h, top);
     }
 
 private:
-    struct ColourVertex {
-        float r, g, b, a;
-        float x, y, z;
-    };
-    KeptColour kept_colour_;
-    float colour_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    StreamSpan span_ = {nullptr, 0, 0};
-    ColourVertex* vertices_ = nullptr;   // null on the literal path
-    int32_t count_ = 0;
-    int32_t capacity_ = 0;
+    VertexRecorder recorder_;
 };
 
 // A band of stippled squares whose sizes follow the spectrum, mirrored about its centre column;
@@ -319,29 +282,21 @@ void ticker_window(const char* comment, int32_t ticker_length, uint32_t ms, char
 
 namespace {
 
-// The level picture is stretched over the whole window before the scene is drawn. While the
-// window is larger than the picture on both axes every fragment of it is magnified, and the
-// magnification filter alone decides its colour: plain linear minification then gives the same
-// picture and spares the renderer weighing mipmap levels per pixel. The filter is chosen here
-// for the frames that follow; the literal path keeps the picture's own mipmapped filter.
-void choose_level_picture_filter() {
-    if (level_image.texture < 0 || level_image.width == 0 || level_image.height == 0) return;
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+// The level picture is stretched over the whole window. While the window is larger than the
+// picture on both axes every fragment of it is magnified, and the magnification filter alone
+// decides its colour: plain linear minification then gives the same picture and spares the
+// renderer weighing mipmap levels per pixel.
+TextureDetail level_picture_detail(const GLint viewport[4]) {
     // A margin keeps the level of detail clearly below zero despite the renderer's rounding.
     const bool magnified = static_cast<double>(level_image.width) < 0.9 * viewport[2] &&
                            static_cast<double>(level_image.height) < 0.9 * viewport[3];
-    const GLint wanted = magnified && cube_path() == CUBE_PATH_BATCHED ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
-    swap_texture_filter(GL_TEXTURE_MIN_FILTER, wanted);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return magnified ? DETAIL_MAGNIFIED : DETAIL_AS_MADE;
 }
 
-// The level picture as the window shows it, kept on the game's path. The picture never changes
+// The level picture as the window shows it, kept where the back-end keeps it
+// (BackendTraits::keeps_window_picture). The picture never changes
 // while a level lasts, yet magnifying it bilinearly reads four texels for every pixel of every
-// picture. So it is drawn once the way the literal path draws it, unlit in white (which leaves
+// picture. So it is drawn once as the picture itself, unlit in white (which leaves
 // the picture's own colour), copied from the window into a texture of its own, and from then
 // on that copy is laid over the window texel for pixel with the nearest texel, lit as before.
 // It is made again for a new picture texture or another window size.
@@ -371,12 +326,14 @@ bool keep_window_picture(const GLint viewport[4]) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
     const GLint side[2] = {power_of_two_above(viewport[2]), power_of_two_above(viewport[3])};
     if (viewport[2] <= 0 || viewport[3] <= 0 || side[0] > max_side || side[1] > max_side) return false;
-    choose_level_picture_filter();   // the filter the game's path magnifies with
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    draw_picture_quad(level_image);
+    {
+        const TextureDetailScope detail(level_picture_detail(viewport));
+        draw_picture_quad(level_image);
+    }
     glPopAttrib();
     if (window_picture == 0) {
         GLuint name = 0;
@@ -408,11 +365,12 @@ void draw_level_picture() {
     if (level_image.texture < 0 || level_image.tex_width == 0 || level_image.tex_height == 0) return;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (cube_path() == CUBE_PATH_LITERAL || !keep_window_picture(viewport)) {
+    if (!draw_backend().traits.keeps_window_picture || !keep_window_picture(viewport)) {
+        const TextureDetailScope detail(level_picture_detail(viewport));
         draw_picture_quad(level_image);
         return;
     }
-    // The quad the literal path draws, its texture coordinates the window pixels its corners
+    // The quad the picture covers, its texture coordinates the window pixels its corners
     // fall on: every pixel centre then lies in the middle of the texel copied from it.
     float modelview[16], projection[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
@@ -434,7 +392,6 @@ void draw_level_picture() {
 void draw_scene() {
     const double t = screen_time_f;
     const uint32_t ms = screen_time;
-    choose_level_picture_filter();
 
     // A tilted, enlarged frame, used only by the wire grid.
     glDisable(GL_TEXTURE_2D);

@@ -80,7 +80,7 @@ int glyph_index(unsigned char c) {
 
 namespace {
 
-VertexRecorder recorder;   // the primitives below, on either path
+VertexRecorder recorder;   // the primitives below
 
 // Points mode under additive blending without depth test: every dot adds the same colour
 // wherever it lands, so the order of the dots does not change the sum and all large dots can go
@@ -89,7 +89,6 @@ constexpr int MAX_TEXT_POINTS = 4096;
 float text_points[MAX_TEXT_POINTS][2];
 
 bool points_may_be_gathered() {
-    if (cube_path() != CUBE_PATH_BATCHED) return false;
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);   // feedback and selection see every dot in order
     if (mode != GL_RENDER) return false;

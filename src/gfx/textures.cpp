@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/textures.cpp: the fixed OpenGL state, the procedural textures, the picture textures
-// from Data/GFX, the screen copy texture and the seeding of the piece rain.
+// from Data/GFX and the screen copy texture.
 #include "gfx/textures.h"
 
 #include <GL/gl.h>
@@ -30,7 +30,6 @@ uint32_t screen_copy_texture = 0;
 int32_t max_texture_size = 0;
 uint32_t screen_copy_width = 0;
 uint32_t screen_copy_height = 0;
-RainPiece piece_rain[PIECE_RAIN_COUNT];
 
 // One table per pattern texture: each factor covers a 32 x 32 block of the texture, rows from
 // texture row 0. Factor 2 gives 96..127, 1 gives 48..63, 3 gives 144..191, 4 gives 192..255.
@@ -233,19 +232,6 @@ void create_screen_copy_texture() {
 
 namespace {
 
-// Six draws per piece, in this order: timer, speed, type, x, y, z.
-void seed_piece_rain() {
-    for (RainPiece& p : piece_rain) {
-        p.timer = next_random() + 20000;
-        p.speed = static_cast<float>(next_random()) * 7.629628e-9f + 0.0004f;
-        p.type = (next_random() >> 6) % 7;
-        p.x = static_cast<float>(next_random()) * 0.00018311106f - 3.0f;
-        p.y = static_cast<float>(next_random()) * 0.00015259255f - 1.5f;
-        p.z = static_cast<float>(next_random()) * 0.00009155553f;
-        std::memcpy(p.shape, PIECE_SHAPES[p.type], sizeof p.shape);
-    }
-}
-
 void set_fixed_state() {
     glClearColor(0.05f, 0.05f, 0.06666f, 1.0f);
     glShadeModel(GL_SMOOTH);
@@ -331,7 +317,6 @@ uint32_t count_level_images() {
 }
 
 void setup_graphics() {
-    seed_piece_rain();
     const GLubyte* vendor = glGetString(GL_VENDOR);
     if (vendor != nullptr && std::strstr(reinterpret_cast<const char*>(vendor), "Microsoft Corporation"))
         show_warning_box("glQORB", "Mode not 3d-accelerated by gfxcard");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/textures.h: the OpenGL start-up state and every texture the renderers draw with:
-// the picture textures read from Data/GFX, the ten procedural textures, the screen copy
-// texture, and the falling pieces behind the score table (seeded here, animated there).
+// the picture textures read from Data/GFX, the ten procedural textures and the screen copy
+// texture.
 #pragma once
 #include <cstdint>
 
@@ -50,17 +50,6 @@ extern uint32_t screen_copy_texture;
 extern int32_t max_texture_size;       // GL_MAX_TEXTURE_SIZE, capped at 2048
 extern uint32_t screen_copy_width;
 extern uint32_t screen_copy_height;
-
-// The falling pieces behind the score table; seeded by setup_graphics, animated by that screen.
-struct RainPiece {
-    float x, y, z;       // world units
-    float speed;         // units per millisecond step
-    int32_t type;        // piece type 0..6
-    int32_t timer;       // steps
-    int32_t shape[16];   // the piece's 4 x 4 cells, row by row
-};
-constexpr int PIECE_RAIN_COUNT = 256;
-extern RainPiece piece_rain[PIECE_RAIN_COUNT];
 
 // Runs once after the window exists and the sound layer has started. Either completes or ends
 // the program through fatal_error when no level picture exists.

@@ -1,24 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/gfx/vertex_recorder.cpp: immediate-mode drawing recorded into the stream buffer.
+// src/gfx/vertex_recorder.cpp: batches written vertex by vertex into the back-end's room.
 #include "gfx/vertex_recorder.h"
 
 #include <cassert>
 
-#include "gfx/meshes.h"
-
-void VertexRecorder::begin(GLenum mode, int32_t max_vertices) {
-    mode_ = mode;
-    count_ = 0;
-    literal_ = cube_path() == CUBE_PATH_LITERAL;
-    if (!literal_) {
-        span_ = stream_reserve(static_cast<uint32_t>(max_vertices) * sizeof(Vertex));
-        literal_ = span_.data == nullptr;   // a refused span still draws, the old way
-        capacity_ = max_vertices;
-    }
-    if (literal_) {
-        glBegin(mode);
-        return;
-    }
+void VertexRecorder::begin(GLenum mode, int32_t max_vertices, bool colours_light, TextureDetail detail) {
+    batch_ = DrawBatch{mode, nullptr, 0, StreamSpan{nullptr, 0, 0}, colours_light, detail};
+    vertices_ = draw_backend().reserve(max_vertices, batch_.span);
+    capacity_ = vertices_ != nullptr ? max_vertices : 0;
     // What is current before the first call counts for every vertex that does not set it.
     float v[4];
     glGetFloatv(GL_CURRENT_TEXTURE_COORDS, v);
@@ -36,33 +25,22 @@ void VertexRecorder::begin(GLenum mode, int32_t max_vertices) {
 }
 
 void VertexRecorder::vertex(float x, float y, float z) {
-    if (literal_) {
-        glVertex3f(x, y, z);
-        return;
-    }
-    assert(count_ < capacity_);
-    if (count_ >= capacity_) return;
-    Vertex v = current_;
+    assert(vertices_ == nullptr || batch_.count < capacity_);
+    if (batch_.count >= capacity_) return;
+    DrawVertex& v = vertices_[batch_.count++];
+    v = current_;
     v.x = x;
     v.y = y;
     v.z = z;
-    reinterpret_cast<Vertex*>(span_.data)[count_++] = v;
 }
 
 void VertexRecorder::end() {
-    if (literal_) {
-        glEnd();
-        return;
-    }
-    if (count_ > 0) {
-        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-        glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, stream_use(span_));
-        glDrawArrays(mode_, 0, count_);
-        glPopClientAttrib();
-        release_vertex_buffer();
-    }
-    // The arrays leave the current values undefined; immediate mode leaves the last ones sent.
+    batch_.vertices = vertices_;
+    if (batch_.count > 0) draw_backend().draw(batch_);
+    // What the last vertex left current (also when nothing was sent: the calls themselves count).
     glTexCoord2f(current_.s, current_.t);
-    glColor4f(current_.r, current_.g, current_.b, current_.a);
     glNormal3f(current_.nx, current_.ny, current_.nz);
+    if (!batch_.colours_light) glColor4f(current_.r, current_.g, current_.b, current_.a);
+    vertices_ = nullptr;
+    capacity_ = 0;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-VertexRecorder recorder;   // the primitives below, on either path
+VertexRecorder recorder;   // the primitives below
 
 constexpr int DRAWN_ROWS = 21;           // rows 0..20; row 20 shows blocks but no empty cells
 constexpr float CELL = 0.05f;            // board-space cell pitch
@@ -55,50 +55,37 @@ struct FrameWaves {
 
 // The three bands are centred rectangles of one colour and alpha a, blended over one another:
 // where k of them overlap the picture becomes dst (1 - a)^k + c (1 - (1 - a)^k), which one layer
-// of alpha 1 - (1 - a)^k gives as well. So the game's path fills every pixel once: the part
-// under all three, then the strips under two and under one, each with its merged alpha, where
-// the literal path fills up to three times the screen. Expects the bands' material, blending and
+// of alpha 1 - (1 - a)^k gives as well. So every pixel is filled once: the part under all three,
+// then the strips under two and under one, each with its merged alpha, instead of up to three
+// times the screen. Expects the bands' material, blending and
 // the matrix of draw_backdrop_bands.
 void draw_merged_bands(const float widths[3]) {
     float half[3] = {0.5f * widths[0], 0.5f * widths[1], 0.5f * widths[2]};
     std::sort(half, half + 3);   // narrowest first
     const float alpha = text_material[3];
-    struct BandVertex {
-        float x, y, z;
-    };
-    // One rectangle for the middle and two side strips for each outer ring: 5 quads.
-    const StreamSpan span = stream_reserve(5 * 4 * sizeof(BandVertex));
-    if (span.data == nullptr) return;
-    BandVertex* v = reinterpret_cast<BandVertex*>(span.data);
-    // Quads lie at z = 0.5 and span y -0.5..0.5, as draw_quad(w, 1) sends them.
-    const auto rectangle = [&v](float x0, float x1) {
-        *v++ = BandVertex{x1, 0.5f, 0.5f};
-        *v++ = BandVertex{x0, 0.5f, 0.5f};
-        *v++ = BandVertex{x0, -0.5f, 0.5f};
-        *v++ = BandVertex{x1, -0.5f, 0.5f};
-    };
-    rectangle(-half[0], half[0]);
-    for (int ring = 1; ring < 3; ++ring) {
-        rectangle(-half[ring], -half[ring - 1]);
-        rectangle(half[ring - 1], half[ring]);
-    }
-    const void* base = stream_use(span);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(BandVertex), base);
-    glNormal3f(0.0f, 0.0f, 1.0f);
     float material[4] = {text_material[0], text_material[1], text_material[2], alpha};
+    // Quads lie at z = 0.5 and span y -0.5..0.5, as draw_quad(w, 1) sends them.
+    const auto rectangle = [](float x0, float x1) {
+        recorder.vertex(x1, 0.5f, 0.5f);
+        recorder.vertex(x0, 0.5f, 0.5f);
+        recorder.vertex(x0, -0.5f, 0.5f);
+        recorder.vertex(x1, -0.5f, 0.5f);
+    };
+    glNormal3f(0.0f, 0.0f, 1.0f);
     // Layers covered by three, two and one band: the middle, then each ring's two strips.
-    const int first[3] = {0, 4, 12};
-    const int count[3] = {4, 8, 8};
     for (int k = 0; k < 3; ++k) {
         const int layers = 3 - k;
         material[3] = 1.0f - std::pow(1.0f - alpha, static_cast<float>(layers));
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material);
-        glDrawArrays(GL_QUADS, first[k], count[k]);
+        recorder.begin(GL_QUADS, 8);
+        if (k == 0) {
+            rectangle(-half[0], half[0]);
+        } else {
+            rectangle(-half[k], -half[k - 1]);
+            rectangle(half[k - 1], half[k]);
+        }
+        recorder.end();
     }
-    glPopClientAttrib();
-    release_vertex_buffer();   // after the pop, which brings back the binding of the push
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
 }
 
@@ -115,11 +102,7 @@ void draw_backdrop_bands(float t) {
     glTranslatef(0.5f, 0.5f, 0.0f);
     const float widths[3] = {0.38f * (1.0f + 20.0f * spectrum_peaks[511]), 0.38f * (1.0f + 20.0f * spectrum_peaks[383]),
                              0.38f * (1.0f + 7.5f * spectrum_peaks[255])};
-    if (cube_path() == CUBE_PATH_LITERAL) {
-        for (float w : widths) draw_quad(w, 1.0f);
-    } else {
-        draw_merged_bands(widths);
-    }
+    draw_merged_bands(widths);
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glDepthMask(GL_TRUE);
@@ -168,9 +151,8 @@ void draw_quadro_flash() {
     const float g = 0.025f * std::sin(e * RENDER_PI / 1000.0f);
     glColor3f(g, g, g);
     const float row = static_cast<float>(lowest);
-    // A grey of zero or below adds nothing anywhere: on the fast path the twenty layers are
-    // left out then.
-    const int layers = (g > 0.0f || cube_path() == CUBE_PATH_LITERAL) ? 20 : 0;
+    // A grey of zero or below adds nothing anywhere: the twenty layers are left out then.
+    const int layers = g > 0.0f ? 20 : 0;
     recorder.begin(GL_QUADS, layers * 4);
     for (int i = 0; i < layers; ++i) {
         const float phase = e * 2.0f * RENDER_PI / 1000.0f + static_cast<float>(i * i) * RENDER_PI / 200.0f;

@@ -18,7 +18,7 @@
 
 namespace {
 
-VertexRecorder recorder;   // the primitives below, on either path
+VertexRecorder recorder;   // the primitives below
 
 constexpr int DIAL_SEGMENTS = 20;
 constexpr float DIGIT_SLOT = 0.175f;
@@ -39,10 +39,10 @@ const DialRim dial_rim;
 
 // One ring of 20 segments: a fill, a throb while the dial is full and two rim lines each, added
 // onto the picture (no depth test, additive blending, so the order of the pieces does not show).
-// The literal path sets the material segment by segment; the game's path gives each vertex its
-// segment's colour through GL_COLOR_MATERIAL, which lights it the same, and sends the ring in
-// three draws instead of forty (the software renderer allocates for every draw). Either way the
-// material and text_material end as the last rim left them.
+// Each vertex carries its segment's colour as its diffuse material, which lights it as setting
+// the material segment by segment would, and the ring goes out in three draws instead of forty
+// (the software renderer allocates for every draw). The material and text_material end as the
+// last rim left them.
 void draw_dial_ring(int q, float t, float lit_red) {
     const bool full = power_bar == POWER_FULL;
     const float throb = std::fabs(std::sin(0.0024f * t));
@@ -60,39 +60,7 @@ void draw_dial_ring(int q, float t, float lit_red) {
         rim[e][2] = 0.25f * std::fabs(std::sin(0.0001f * t + 0.3141593f * fe));
     }
     constexpr float ALPHA = 0.4f;
-    if (cube_path() == CUBE_PATH_LITERAL) {
-        for (int e = 0; e < DIAL_SEGMENTS; ++e) {
-            const float s0 = dial_rim.sin_theta[e], c0 = dial_rim.cos_theta[e];
-            const float s1 = dial_rim.sin_theta[e + 1], c1 = dial_rim.cos_theta[e + 1];
-            set_text_material(fill[e][0], fill[e][1], fill[e][2], ALPHA);
-            recorder.begin(GL_TRIANGLES, 3);
-            recorder.normal(0.0f, 0.0f, 1.0f);
-            recorder.vertex(0.0f, 0.0f);
-            recorder.vertex(0.085f * s0, 0.08f * c0);
-            recorder.vertex(0.085f * s1, 0.08f * c1);
-            recorder.end();
-            if (full) {   // a full dial throbs
-                recorder.begin(GL_QUADS, 4);
-                recorder.normal(0.0f, 0.0f, 1.0f);
-                recorder.vertex(throb * 0.085f * s0, throb * 0.08f * c0);
-                recorder.vertex(throb * 0.085f * s1, throb * 0.08f * c1);
-                recorder.vertex(0.085f * s0, 0.08f * c0);
-                recorder.vertex(0.085f * s1, 0.08f * c1);
-                recorder.end();
-            }
-            set_text_material(rim[e][0], rim[e][1], rim[e][2], ALPHA);
-            glLineWidth(2.0f);
-            recorder.begin(GL_LINES, 4);
-            recorder.vertex(0.085f * s0, 0.08f * c0);
-            recorder.vertex(0.085f * s1, 0.08f * c1);
-            recorder.vertex(0.08f * s0, 0.075f * c0);
-            recorder.vertex(0.08f * s1, 0.075f * c1);
-            recorder.end();
-        }
-        return;
-    }
-    const KeptColour kept_colour = vertex_colours_on();
-    recorder.begin(GL_TRIANGLES, 3 * DIAL_SEGMENTS);
+    recorder.begin(GL_TRIANGLES, 3 * DIAL_SEGMENTS, true);
     recorder.normal(0.0f, 0.0f, 1.0f);
     for (int e = 0; e < DIAL_SEGMENTS; ++e) {
         recorder.colour(fill[e][0], fill[e][1], fill[e][2], ALPHA);
@@ -102,7 +70,7 @@ void draw_dial_ring(int q, float t, float lit_red) {
     }
     recorder.end();
     if (full) {   // a full dial throbs
-        recorder.begin(GL_QUADS, 4 * DIAL_SEGMENTS);
+        recorder.begin(GL_QUADS, 4 * DIAL_SEGMENTS, true);
         recorder.normal(0.0f, 0.0f, 1.0f);
         for (int e = 0; e < DIAL_SEGMENTS; ++e) {
             const float s0 = dial_rim.sin_theta[e], c0 = dial_rim.cos_theta[e];
@@ -116,7 +84,7 @@ void draw_dial_ring(int q, float t, float lit_red) {
         recorder.end();
     }
     glLineWidth(2.0f);
-    recorder.begin(GL_LINES, 4 * DIAL_SEGMENTS);
+    recorder.begin(GL_LINES, 4 * DIAL_SEGMENTS, true);
     for (int e = 0; e < DIAL_SEGMENTS; ++e) {
         const float s0 = dial_rim.sin_theta[e], c0 = dial_rim.cos_theta[e];
         const float s1 = dial_rim.sin_theta[e + 1], c1 = dial_rim.cos_theta[e + 1];
@@ -127,7 +95,6 @@ void draw_dial_ring(int q, float t, float lit_red) {
         recorder.vertex(0.08f * s1, 0.075f * c1);
     }
     recorder.end();
-    vertex_colours_off(kept_colour);
     const float* last = rim[DIAL_SEGMENTS - 1];
     set_text_material(last[0], last[1], last[2], ALPHA);
 }

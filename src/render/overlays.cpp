@@ -19,7 +19,7 @@
 
 namespace {
 
-VertexRecorder recorder;   // the primitives below, on either path
+VertexRecorder recorder;   // the primitives below
 
 void band_quad(float y0, float y1) {
     recorder.begin(GL_QUADS, 4);
@@ -60,19 +60,17 @@ void draw_flip_flash() {
     const float no_ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, no_ambient);
     glColor4f(1.0f, 1.0f, 1.0f, a);
-    // At rest (upright or upside down) the flash is fully transparent: on the fast path adding
-    // nothing over the whole screen is skipped (only the quad, not the state it sets).
-    if (a > 0.0f || cube_path() == CUBE_PATH_LITERAL) {
-        recorder.begin(GL_QUADS, 4);
-        recorder.normal(0.0f, 0.0f, 1.0f);
+    // At rest (upright or upside down) the flash is fully transparent: adding nothing over the
+    // whole screen is left out (only the quad, not the state it sets).
+    recorder.begin(GL_QUADS, 4);
+    recorder.normal(0.0f, 0.0f, 1.0f);
+    if (a > 0.0f) {
         recorder.vertex(1.0f, 1.0f, 1.0f);
         recorder.vertex(-1.0f, 1.0f, 1.0f);
         recorder.vertex(-1.0f, -1.0f, 1.0f);
         recorder.vertex(1.0f, -1.0f, 1.0f);
-        recorder.end();
-    } else {
-        glNormal3f(0.0f, 0.0f, 1.0f);
     }
+    recorder.end();
     glDepthMask(GL_TRUE);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);

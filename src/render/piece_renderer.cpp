@@ -20,7 +20,7 @@
 
 namespace {
 
-VertexRecorder recorder;   // the primitives below, on either path
+VertexRecorder recorder;   // the primitives below
 
 constexpr float CELL = 0.05f;
 constexpr float PIECE_EDGE = 0.045f;          // piece cubes are larger than the board's 0.04

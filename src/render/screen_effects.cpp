@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
+#include "gfx/draw_backend.h"
 #include "gfx/vertex_recorder.h"
 #include "render/feedback_shader.h"
 #include "render/render_local.h"
@@ -30,8 +31,8 @@ float fraction(float v) { return v - std::floor(v); }
 
 VertexRecorder recorder;
 
-void full_screen_quad(float s) {
-    recorder.begin(GL_QUADS, 4);
+void full_screen_quad(float s, TextureDetail detail = DETAIL_AS_MADE) {
+    recorder.begin(GL_QUADS, 4, false, detail);
     recorder.normal(0.0f, 0.0f, 1.0f);
     recorder.tex(s, 0.0f); recorder.vertex(0.0f, 0.0f);
     recorder.tex(s, 1.0f); recorder.vertex(0.0f, 1.0f);
@@ -53,24 +54,15 @@ struct StripVertex {
     float s, t, x, y;
 };
 
-// How the feedback's grid goes out: the literal path sends each row as the quad strip it is; the
-// game's path draws one window quad through the feedback shader when it could be built, else
-// adds each row's quads to one open recorder draw.
-enum class FeedbackDraw { STRIPS, SHADER, QUADS };
+// How the feedback's grid goes out: as one window quad through the feedback shader where the
+// back-end takes that shortcut and the shader could be built, else each row's quads added to one
+// open batch.
+enum class FeedbackDraw { SHADER, QUADS };
 
-// The quads of the one-draw grid go out as (2k + 1, 2k + 3, 2k + 2, 2k): the renderer cuts that
+// The quads of the grid go out as (2k + 1, 2k + 3, 2k + 2, 2k): the renderer cuts that
 // quad along the same diagonal (2k to 2k + 3) as the strip's, so the torn texture coordinates
 // interpolate alike. The shader's table keeps each grid line's lower and upper vertex in one texel.
 void send_feedback_row(FeedbackDraw how, int row, const StripVertex* strip) {
-    if (how == FeedbackDraw::STRIPS) {
-        glBegin(GL_QUAD_STRIP);
-        for (int i = 0; i < 2 * (FEEDBACK_COLUMNS + 1); ++i) {
-            glTexCoord2f(strip[i].s, strip[i].t);
-            glVertex2f(strip[i].x, strip[i].y);
-        }
-        glEnd();
-        return;
-    }
     if (how == FeedbackDraw::SHADER) {
         for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) {
             float* texel = feedback_corners[row][i];
@@ -113,44 +105,27 @@ void draw_score_particles() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
     constexpr float HALF = 0.00225f;
-    if (cube_path() == CUBE_PATH_LITERAL) {
-        for (const ScoreParticle& particle : particles) {
-            float f, x, y;
-            if (!place_particle(particle, f, x, y)) continue;
-            glLoadIdentity();
-            glTranslatef(x, y, 0.0f);
-            glColor4f(0.15f, 0.15f, 0.2f, 1.0f - f);
-            glBegin(GL_QUADS);
-            for (const auto& o : PARTICLE_OFFSETS) {
-                glVertex3f(o[0] + HALF, o[1] + HALF, HALF);
-                glVertex3f(o[0] - HALF, o[1] + HALF, HALF);
-                glVertex3f(o[0] - HALF, o[1] - HALF, HALF);
-                glVertex3f(o[0] + HALF, o[1] - HALF, HALF);
-            }
-            glEnd();
+    // Every particle in one draw: each particle's place is added to its vertices (the same sums
+    // a translation in the matrix would make).
+    int32_t alive = 0;
+    for (const ScoreParticle& particle : particles) alive += particle_age(particle) < particle.life ? 1 : 0;
+    glLoadIdentity();
+    float last[2] = {0.0f, 0.0f};
+    recorder.begin(GL_QUADS, alive * 36);
+    for (const ScoreParticle& particle : particles) {
+        float f;
+        if (!place_particle(particle, f, last[0], last[1])) continue;
+        recorder.colour(0.15f, 0.15f, 0.2f, 1.0f - f);
+        for (const auto& o : PARTICLE_OFFSETS) {
+            recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] + HALF), HALF);
+            recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] + HALF), HALF);
+            recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] - HALF), HALF);
+            recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] - HALF), HALF);
         }
-    } else {
-        // Every particle in one draw: the translation that the literal path loads into the
-        // matrix is added to the vertices here (the same sums the renderer would make).
-        int32_t alive = 0;
-        for (const ScoreParticle& particle : particles) alive += particle_age(particle) < particle.life ? 1 : 0;
-        glLoadIdentity();
-        float last[2] = {0.0f, 0.0f};
-        recorder.begin(GL_QUADS, alive * 36);
-        for (const ScoreParticle& particle : particles) {
-            float f;
-            if (!place_particle(particle, f, last[0], last[1])) continue;
-            recorder.colour(0.15f, 0.15f, 0.2f, 1.0f - f);
-            for (const auto& o : PARTICLE_OFFSETS) {
-                recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] + HALF), HALF);
-                recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] + HALF), HALF);
-                recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] - HALF), HALF);
-                recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] - HALF), HALF);
-            }
-        }
-        recorder.end();
-        if (alive > 0) glTranslatef(last[0], last[1], 0.0f);   // the matrix as the literal path leaves it
     }
+    recorder.end();
+    // The matrix ends on the last particle, as drawing each in its own frame would leave it.
+    if (alive > 0) glTranslatef(last[0], last[1], 0.0f);
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
@@ -199,27 +174,16 @@ void draw_interference() {
     const float b = 0.015f * static_cast<float>(next_random()) / 32767.0f;
     // The bands cross the screen upwards once every 50 seconds.
     const float m = std::fmod(0.0004f * t, 20.0f) - 0.5f;
-    // Where the two bands overlap the lines blend over one another in this order. The literal
-    // path sets each grey as the material; the game's path gives it to the vertices through
-    // GL_COLOR_MATERIAL, which lights them the same, and sends the twenty lines in one draw, in
-    // the same order (the software renderer allocates for every draw).
-    const bool one_draw = cube_path() == CUBE_PATH_BATCHED;
-    KeptColour kept_colour = {};
-    if (one_draw) {
-        kept_colour = vertex_colours_on();
-        recorder.begin(GL_QUADS, 10 * 8);
-        recorder.normal(0.0f, 0.0f, 1.0f);
-    }
+    // Where the two bands overlap the lines blend over one another in this order. Each grey rides
+    // on its vertices as their diffuse material, which lights them as setting it line by line
+    // would, and the twenty lines go out in one draw, in the same order (the software renderer
+    // allocates for every draw).
+    recorder.begin(GL_QUADS, 10 * 8, true);
+    recorder.normal(0.0f, 0.0f, 1.0f);
     for (int k = 0; k < 10; ++k) {
         const float g = 0.75f - 0.05f * static_cast<float>(k);
         const float h = 0.0025f * static_cast<float>(k);
-        if (one_draw) {
-            recorder.colour(g, g, g, band_alpha);
-        } else {
-            set_text_material(g, g, g, band_alpha);
-            recorder.begin(GL_QUADS, 8);
-            recorder.normal(0.0f, 0.0f, 1.0f);
-        }
+        recorder.colour(g, g, g, band_alpha);
         recorder.vertex(0.0f, m + a + h);
         recorder.vertex(0.0f, m + a + h + 0.0025f);
         recorder.vertex(1.0f, m + a + h + 0.0025f);
@@ -228,14 +192,10 @@ void draw_interference() {
         recorder.vertex(0.0f, m + b - h - 0.0025f);
         recorder.vertex(1.0f, m + b - h - 0.0025f);
         recorder.vertex(1.0f, m + b - h);
-        if (!one_draw) recorder.end();
     }
-    if (one_draw) {
-        recorder.end();
-        vertex_colours_off(kept_colour);
-        const float last = 0.75f - 0.05f * 9.0f;
-        set_text_material(last, last, last, band_alpha);
-    }
+    recorder.end();
+    const float last = 0.75f - 0.05f * 9.0f;
+    set_text_material(last, last, last, band_alpha);
 
     // A speckle layer that scrolls sideways fast modulates the picture.
     glDisable(GL_POLYGON_STIPPLE);
@@ -257,18 +217,9 @@ void draw_interference() {
                       dim * std::fabs(std::sin(0.666f * tint + 300.0f)),
                       0.666f + 0.333f * std::fabs(0.25f * std::cos(0.00013f * t) + 0.75f * std::sin(0.0003f * t)));
     // The cloud is smooth noise, 256 texels stretched over the screen: neighbouring texels differ
-    // by a step of grey or two, so on the game's path each texel fills its block of pixels
-    // unblended, which spares the renderer the bilinear weights of a whole-screen layer. The
-    // minification filter goes to nearest as well: it never shows on a magnified layer, but while
-    // the two filters differ the renderer works out for every pixel which of them applies.
-    const bool unfiltered = cube_path() == CUBE_PATH_BATCHED;
-    const int32_t magnification = unfiltered ? swap_texture_filter(GL_TEXTURE_MAG_FILTER, GL_NEAREST) : 0;
-    const int32_t minification = unfiltered ? swap_texture_filter(GL_TEXTURE_MIN_FILTER, GL_NEAREST) : 0;
-    full_screen_quad(0.0f);
-    if (unfiltered) {
-        swap_texture_filter(GL_TEXTURE_MAG_FILTER, magnification);
-        swap_texture_filter(GL_TEXTURE_MIN_FILTER, minification);
-    }
+    // by a step of grey or two, so each texel may fill its block of pixels unblended, which spares
+    // the renderer the bilinear weights of a whole-screen layer (DETAIL_BLOCKY).
+    full_screen_quad(0.0f, DETAIL_BLOCKY);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -302,10 +253,9 @@ void draw_screen_feedback() {
 
     const int32_t ripple = effect_timer;
     StripVertex strip[2 * (FEEDBACK_COLUMNS + 1)];
-    // The game's path draws the grid as one window quad through the feedback shader; where that
-    // shader could not be built, the 256 rows' strips go out as the quads of one draw.
-    FeedbackDraw how = FeedbackDraw::STRIPS;
-    if (cube_path() == CUBE_PATH_BATCHED) how = feedback_shader_ready() ? FeedbackDraw::SHADER : FeedbackDraw::QUADS;
+    const FeedbackDraw how = draw_backend().traits.feedback_through_shader && feedback_shader_ready()
+                                 ? FeedbackDraw::SHADER
+                                 : FeedbackDraw::QUADS;
     if (how == FeedbackDraw::QUADS) recorder.begin(GL_QUADS, FEEDBACK_ROWS * FEEDBACK_COLUMNS * 4);
     float column_s[FEEDBACK_COLUMNS + 1];
     for (int i = 0; i <= FEEDBACK_COLUMNS; ++i) column_s[i] = 0.1f * static_cast<float>(i) * su;

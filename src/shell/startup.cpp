@@ -15,6 +15,7 @@
 #include <string>
 
 #include "audio/game_audio.h"
+#include "frontend/score_rain.h"
 #include "base/settings.h"
 #include "game/game.h"
 #include "gfx/textures.h"
@@ -134,6 +135,7 @@ int run_program(int argc, char** argv) {
     start_audio();
     // Pads are read through SDL, plugged in now or later; no pad, no joystick input.
     if (start_pads()) force_joystick_poll = poll_pads;
+    seed_piece_rain();   // its draws come right before the speckle texture's
     setup_graphics();
     // Built now rather than the first time the screen feedback runs, which would stall that
     // picture; a driver that cannot build it says so here and the grid is drawn instead.

@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "literal/literal_backend.h"
 #include "base/random.h"
 #include "gfx/meshes.h"
 #include "gl_test_window.h"
@@ -114,11 +115,11 @@ struct PathPictures {
 // path and once on the game's path, and leaves the game's path selected.
 inline PathPictures draw_on_both_paths(const std::function<void()>& set_inputs, const std::function<Frame()>& draw) {
     PathPictures p;
-    set_cube_path(CUBE_PATH_LITERAL);
+    select_draw_path(DrawPath::LITERAL);
     set_inputs();
     p.literal = draw();
     p.literal_random = random_state;
-    set_cube_path(CUBE_PATH_BATCHED);
+    select_draw_path(DrawPath::GAME);
     set_inputs();
     p.game = draw();
     p.game_random = random_state;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "literal/literal_backend.h"
 #include "frontend/backgrounds.h"
+#include "frontend/score_rain.h"
 #include "frontend_fixture.h"
 
 using namespace fetest;
@@ -15,12 +17,12 @@ namespace {
 class BackgroundsFastPath : public FrontendTest {
 protected:
     void TearDown() override {
-        set_cube_path(CUBE_PATH_BATCHED);
+        select_draw_path(DrawPath::GAME);
         FrontendTest::TearDown();
     }
     template <typename Draw>
-    Frame draw_on(CubePath path, Draw draw) {
-        set_cube_path(path);
+    Frame draw_on(DrawPath path, Draw draw) {
+        select_draw_path(path);
         reset_cube_batch_counts();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw();
@@ -53,8 +55,8 @@ TEST_F(BackgroundsFastPath, ScoreTableBackgroundLooksTheSameOnBothPaths) {
         ++n;
     }
     set_clock(7777);
-    const Frame literal = draw_on(CUBE_PATH_LITERAL, [] { draw_scores_background(); });
-    const Frame batched = draw_on(CUBE_PATH_BATCHED, [] { draw_scores_background(); });
+    const Frame literal = draw_on(DrawPath::LITERAL, [] { draw_scores_background(); });
+    const Frame batched = draw_on(DrawPath::GAME, [] { draw_scores_background(); });
     EXPECT_GT(cube_batch_counts().cubes, 100u);   // the rain really went out in batches
     EXPECT_LE(pixels_off(literal, batched) * 1000, WINDOW_SIZE * WINDOW_SIZE);
 }
@@ -72,7 +74,7 @@ TEST_F(BackgroundsFastPath, MenuBackgroundKeepsTheFilters) {
     }
     for (uint32_t clock : {9000u, 3000u}) {   // both tile phases
         set_clock(clock);
-        draw_on(CUBE_PATH_BATCHED, [] { draw_menu_background(); });
+        draw_on(DrawPath::GAME, [] { draw_menu_background(); });
     }
     for (GLuint t : textures) {
         glBindTexture(GL_TEXTURE_2D, t);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "literal/literal_backend.h"
 #include "frontend/score_screen.h"
 #include "frontend_fixture.h"
 #include "../common/picture_compare.h"
@@ -108,7 +109,7 @@ protected:
         for (float& peak : spectrum_peaks) peak = 0.3f;
     }
     void TearDown() override {
-        set_cube_path(CUBE_PATH_BATCHED);
+        select_draw_path(DrawPath::GAME);
         title_image = kept_title;
         intro_images[0] = kept_intro[0];
         intro_images[1] = kept_intro[1];

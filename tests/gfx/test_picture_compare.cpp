@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "literal/literal_backend.h"
 #include "../common/picture_compare.h"
 
 namespace {
@@ -84,24 +85,24 @@ TEST(PictureCompareTest, DifferentGeneratorStatesFailEvenWithEqualPictures) {
 
 TEST(PictureCompareTest, BothPathsSeeTheSameInputs) {
     int inputs_set = 0;
-    CubePath seen[2] = {};
+    DrawPath seen[2] = {};
     const gltest::PathPictures p = gltest::draw_on_both_paths(
         [&] {
             ++inputs_set;
             random_state = 5;
         },
         [&] {
-            seen[inputs_set - 1] = cube_path();
+            seen[inputs_set - 1] = selected_draw_path();
             next_random();
             return grey_frame(static_cast<uint8_t>(inputs_set));
         });
     EXPECT_EQ(inputs_set, 2);
-    EXPECT_EQ(seen[0], CUBE_PATH_LITERAL);
-    EXPECT_EQ(seen[1], CUBE_PATH_BATCHED);
+    EXPECT_TRUE(seen[0] == DrawPath::LITERAL);
+    EXPECT_TRUE(seen[1] == DrawPath::GAME);
     EXPECT_EQ(p.literal_random, p.game_random);
     EXPECT_EQ(p.literal.rgb[0], 1);
     EXPECT_EQ(p.game.rgb[0], 2);
-    EXPECT_EQ(cube_path(), CUBE_PATH_BATCHED);
+    EXPECT_TRUE(selected_draw_path() == DrawPath::GAME);
 }
 
 }  // namespace

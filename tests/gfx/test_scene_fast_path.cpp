@@ -2,6 +2,7 @@
 // tests/gfx/test_scene_fast_path.cpp: on the fast path the scene lets the stretched level
 // picture skip mipmap filtering only while every fragment of it is magnified, and that gives
 // the same pixels as the mipmapped filter.
+#include "literal/literal_backend.h"
 #include "test_scene_fixture.h"
 
 #include "gfx/meshes.h"
@@ -28,7 +29,7 @@ protected:
         const GLuint name = static_cast<GLuint>(level_image.texture);
         glDeleteTextures(1, &name);
         level_image = saved_picture_;
-        set_cube_path(CUBE_PATH_BATCHED);
+        select_draw_path(DrawPath::GAME);
         SceneTest::TearDown();
     }
     static GLint picture_filter() {
@@ -37,13 +38,16 @@ protected:
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
         return filter;
     }
-    // The picture over the whole window as the game display stretches it.
-    static Picture stretched_picture() {
+    // The picture over the whole window as the game display stretches it, read with `detail`;
+    // `inside` is the minification filter while it is drawn.
+    static Picture stretched_picture(TextureDetail detail, GLint* inside) {
         prepare_frame();
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
         glColor3f(1.0f, 1.0f, 1.0f);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
+        const TextureDetailScope scope(detail);
+        *inside = picture_filter();
         const float s = static_cast<float>(level_image.width) / static_cast<float>(level_image.tex_width);
         const float t = static_cast<float>(level_image.height) / static_cast<float>(level_image.tex_height);
         glBegin(GL_QUADS);
@@ -61,31 +65,37 @@ private:
     ImageTexture saved_picture_{};
 };
 
+// A magnified picture may be read without weighing mipmap levels: the game's back-end takes the
+// offer, the literal one does not, the picture is the same and the texture keeps its own filter.
 TEST_F(SceneFastPath, AMagnifiedPictureLooksTheSameWithThePlainFilter) {
-    set_cube_path(CUBE_PATH_LITERAL);
-    draw_fresh_scene();
+    GLint inside = 0;
+    select_draw_path(DrawPath::LITERAL);
+    const Picture mipmapped = stretched_picture(DETAIL_MAGNIFIED, &inside);
+    EXPECT_EQ(inside, GL_LINEAR_MIPMAP_LINEAR);
     EXPECT_EQ(picture_filter(), GL_LINEAR_MIPMAP_LINEAR);
-    const Picture mipmapped = stretched_picture();
 
-    set_cube_path(CUBE_PATH_BATCHED);
-    draw_fresh_scene();
-    EXPECT_EQ(picture_filter(), GL_LINEAR);
-    const Picture plain = stretched_picture();
+    select_draw_path(DrawPath::GAME);
+    const Picture plain = stretched_picture(DETAIL_MAGNIFIED, &inside);
+    EXPECT_EQ(inside, GL_LINEAR);
+    EXPECT_EQ(picture_filter(), GL_LINEAR_MIPMAP_LINEAR);
     EXPECT_TRUE(mipmapped.rgb == plain.rgb);
-
-    // Back on the literal path the picture gets its mipmapped filter again.
-    set_cube_path(CUBE_PATH_LITERAL);
-    draw_fresh_scene();
-    EXPECT_EQ(picture_filter(), GL_LINEAR_MIPMAP_LINEAR);
 }
 
-TEST_F(SceneFastPath, APictureLargerThanTheWindowKeepsItsMipmaps) {
-    glViewport(0, 0, 50, 40);   // smaller than the 60 x 44 picture: it would be minified
-    set_cube_path(CUBE_PATH_BATCHED);
-    prepare_frame();
-    glViewport(0, 0, 50, 40);
-    draw_scene();
-    EXPECT_EQ(picture_filter(), GL_LINEAR_MIPMAP_LINEAR);
+// Drawing the level picture leaves its own filter in place on either back-end, magnified or
+// minified.
+TEST_F(SceneFastPath, TheLevelPictureKeepsItsFilterAsMade) {
+    for (DrawPath path : {DrawPath::LITERAL, DrawPath::GAME}) {
+        select_draw_path(path);
+        for (GLsizei side : {glutGet(GLUT_WINDOW_WIDTH), 40}) {
+            prepare_frame();
+            glViewport(0, 0, side, side);   // 40: smaller than the 60 x 44 picture, minified
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
+            glLoadIdentity();
+            glTranslatef(0.5f, 0.5f, 0.0f);
+            draw_level_picture();
+            EXPECT_EQ(picture_filter(), GL_LINEAR_MIPMAP_LINEAR);
+        }
+    }
 }
 
 }  // namespace

@@ -464,9 +464,8 @@ TEST_F(SetupTest, ProceduralTexturesHoldTheirPatterns) {
                 const int f = static_cast<int>(pattern_table[slot][r / 32][c / 32]);
                 ASSERT_EQ(v(slot, r, c), std::min(255, b * f / 4)) << slot << " " << r << " " << c;
             }
-    // Speckle: one draw per pixel in row order after the 1536 draws of the piece rain.
+    // Speckle: one draw per pixel in row order, the first draws of setup_graphics.
     Replay replay{1};
-    for (int i = 0; i < PIECE_RAIN_COUNT * 6; ++i) replay.next();
     for (int i = 0; i < 256 * 256; ++i) {
         const int expect = replay.next() < 16383 ? 255 : 208;
         ASSERT_EQ(static_cast<int>(tex[8][i * 4]), expect) << i;
@@ -483,27 +482,6 @@ TEST_F(SetupTest, ProceduralTexturesHoldTheirPatterns) {
     for (int i = 0; i < 256 * 256; ++i) highest = std::max(highest, static_cast<int>(cloud_pixels[i * 4]));
     EXPECT_LT(highest, 120);
     EXPECT_GT(highest, 30);
-}
-
-TEST_F(SetupTest, PieceRainIsSeededWithSixDrawsEachInOrder) {
-    write_data_set(1);
-    random_state = 12345;
-    setup_graphics();
-    Replay replay{12345};
-    for (int i = 0; i < PIECE_RAIN_COUNT; ++i) {
-        SCOPED_TRACE(i);
-        const RainPiece& p = piece_rain[i];
-        EXPECT_EQ(p.timer, replay.next() + 20000);
-        EXPECT_FLOAT_EQ(p.speed, static_cast<float>(replay.next()) * 7.629628e-9f + 0.0004f);
-        const int32_t type = (replay.next() >> 6) % 7;
-        ASSERT_EQ(p.type, type);
-        EXPECT_FLOAT_EQ(p.x, static_cast<float>(replay.next()) * 0.00018311106f - 3.0f);
-        EXPECT_FLOAT_EQ(p.y, static_cast<float>(replay.next()) * 0.00015259255f - 1.5f);
-        EXPECT_FLOAT_EQ(p.z, static_cast<float>(replay.next()) * 0.00009155553f);
-        EXPECT_GE(p.speed, 0.0004f);
-        EXPECT_LE(p.speed, 0.00065f);
-        EXPECT_EQ(std::memcmp(p.shape, PIECE_SHAPES[type], sizeof p.shape), 0);
-    }
 }
 
 // In piller mode only the piller files are read: with the driller files gone, the characters

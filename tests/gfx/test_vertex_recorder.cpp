@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tests/gfx/test_vertex_recorder.cpp: primitives sent through the vertex recorder look and leave
 // the state as the same calls between glBegin and glEnd do, on both paths.
+#include "literal/literal_backend.h"
 #include "test_textures_gl.h"
 
 #include "gfx/meshes.h"
@@ -25,7 +26,7 @@ protected:
         glDisable(GL_BLEND);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     }
-    void TearDown() override { set_cube_path(CUBE_PATH_BATCHED); }
+    void TearDown() override { select_draw_path(DrawPath::GAME); }
 };
 
 // Two quads: the left one in the colour current before begin, the right one in its own.
@@ -51,9 +52,9 @@ Frame draw_two_quads(VertexRecorder& recorder) {
 }
 
 TEST_F(VertexRecorderTest, DrawsAndLeavesTheLastAttributesCurrentOnBothPaths) {
-    for (CubePath path : {CUBE_PATH_LITERAL, CUBE_PATH_BATCHED}) {
-        SCOPED_TRACE(path == CUBE_PATH_LITERAL ? "literal" : "game's path");
-        set_cube_path(path);
+    for (DrawPath path : {DrawPath::LITERAL, DrawPath::GAME}) {
+        SCOPED_TRACE(path == DrawPath::LITERAL ? "literal" : "game's path");
+        select_draw_path(path);
         VertexRecorder recorder;
         const Frame f = draw_two_quads(recorder);
         EXPECT_EQ(gltest::describe(f.at(WINDOW_SIZE / 4, WINDOW_SIZE / 2)), gltest::describe({0, 255, 0}));
@@ -80,11 +81,11 @@ TEST_F(VertexRecorderTest, DrawsAndLeavesTheLastAttributesCurrentOnBothPaths) {
 
 TEST_F(VertexRecorderTest, OnlyTheGamesPathUsesTheStreamBuffer) {
     const struct {
-        CubePath path;
+        DrawPath path;
         bool streams;
-    } cases[] = {{CUBE_PATH_LITERAL, false}, {CUBE_PATH_BATCHED, true}};
+    } cases[] = {{DrawPath::LITERAL, false}, {DrawPath::GAME, true}};
     for (const auto& c : cases) {
-        set_cube_path(c.path);
+        select_draw_path(c.path);
         stream_picture_done();
         VertexRecorder recorder;
         draw_two_quads(recorder);

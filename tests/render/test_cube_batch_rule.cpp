@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "literal/literal_backend.h"
 #include "gfx/meshes.h"
 #include "render/render_local.h"
 #include "render_fixture.h"
@@ -18,7 +19,7 @@ class CubeBatchRuleTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        set_cube_path(CUBE_PATH_BATCHED);
+        select_draw_path(DrawPath::GAME);
         set_cube_batch_checks(true);
         reset_cube_batch_breaks();
     }

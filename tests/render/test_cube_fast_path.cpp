@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "literal/literal_backend.h"
 #include "gfx/level_scenes.h"
 #include "gfx/meshes.h"
 #include "gfx/scene.h"
@@ -85,7 +86,7 @@ protected:
     void TearDown() override {
         spectrum_source = saved_spectrum_;
         track_tag_source = saved_tags_;
-        set_cube_path(CUBE_PATH_BATCHED);
+        select_draw_path(DrawPath::GAME);
         fill_textures(false);
     }
 
@@ -109,8 +110,8 @@ protected:
     }
 
     // The playing screen's scene, board and HUD stages at a fixed moment, on one path.
-    Frame draw_picture(CubePath path, uint32_t at_level, uint32_t ms) {
-        set_cube_path(path);
+    Frame draw_picture(DrawPath path, uint32_t at_level, uint32_t ms) {
+        select_draw_path(path);
         reset_cube_batch_counts();
         level = at_level;
         set_clock(ms);
@@ -128,9 +129,9 @@ protected:
     }
 
     void expect_same_picture(uint32_t at_level, uint32_t ms, const char* what) {
-        const Frame literal = draw_picture(CUBE_PATH_LITERAL, at_level, ms);
+        const Frame literal = draw_picture(DrawPath::LITERAL, at_level, ms);
         EXPECT_EQ(cube_batch_counts().cubes, 0u) << what;
-        const Frame batched = draw_picture(CUBE_PATH_BATCHED, at_level, ms);
+        const Frame batched = draw_picture(DrawPath::GAME, at_level, ms);
         const CubeBatchCounts counts = cube_batch_counts();
         // The batched path really ran and left hidden faces out.
         EXPECT_GT(counts.cubes, 100u) << what;
@@ -168,13 +169,13 @@ TEST_F(CubeFastPathTest, TheFlipFlashLooksTheSameAtRestAndMidTurn) {
     for (int32_t flip : {FLIP_TURNED, -500, 0}) {
         board_flip = flip;
         Frame frames[2];
-        for (CubePath path : {CUBE_PATH_LITERAL, CUBE_PATH_BATCHED}) {
-            set_cube_path(path);
+        for (DrawPath path : {DrawPath::LITERAL, DrawPath::GAME}) {
+            select_draw_path(path);
             begin_frame();
             glClearColor(0.3f, 0.4f, 0.5f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             draw_flip_flash();
-            frames[path] = read_frame();
+            frames[static_cast<int>(path)] = read_frame();
         }
         EXPECT_TRUE(frames[0] == frames[1]) << "flip " << flip;
         const Rgb centre = frames[1].at(0.5, 0.5);
@@ -190,15 +191,15 @@ TEST_F(CubeFastPathTest, ThePausePanelLooksTheSame) {
     static uint8_t cloud[sizeof cloud_pixels];   // the interference changes the cloud in place
     std::memcpy(cloud, cloud_pixels, sizeof cloud);
     Frame frames[2];
-    for (CubePath path : {CUBE_PATH_LITERAL, CUBE_PATH_BATCHED}) {
-        frames[path] = draw_picture(path, 12, 23456u);
+    for (DrawPath path : {DrawPath::LITERAL, DrawPath::GAME}) {
+        frames[static_cast<int>(path)] = draw_picture(path, 12, 23456u);
         begin_stage();
         std::memcpy(cloud_pixels, cloud, sizeof cloud);
         random_state = 99;
         draw_interference();   // sets the stipple the panel's words use
         begin_stage();
         draw_pause_overlay();
-        frames[path] = read_frame();
+        frames[static_cast<int>(path)] = read_frame();
     }
     screen_state = SCREEN_PLAYING;
     EXPECT_GT(distinct_colours(frames[0]), 20);
@@ -207,8 +208,8 @@ TEST_F(CubeFastPathTest, ThePausePanelLooksTheSame) {
 
 TEST_F(CubeFastPathTest, TextOnItsOwnLooksTheSame) {
     Frame frames[2];
-    for (CubePath path : {CUBE_PATH_LITERAL, CUBE_PATH_BATCHED}) {
-        set_cube_path(path);
+    for (DrawPath path : {DrawPath::LITERAL, DrawPath::GAME}) {
+        select_draw_path(path);
         set_clock(20000);
         begin_frame();
         bind_slot(0);
@@ -223,7 +224,7 @@ TEST_F(CubeFastPathTest, TextOnItsOwnLooksTheSame) {
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
-        frames[path] = read_frame();
+        frames[static_cast<int>(path)] = read_frame();
     }
     const Difference d = compare(frames[0], frames[1]);
     EXPECT_GT(distinct_colours(frames[0]), 20);
@@ -231,7 +232,7 @@ TEST_F(CubeFastPathTest, TextOnItsOwnLooksTheSame) {
 }
 
 TEST_F(CubeFastPathTest, ABatchRestoresTheStateItTouches) {
-    set_cube_path(CUBE_PATH_BATCHED);
+    select_draw_path(DrawPath::GAME);
     reset_cube_batch_counts();
     const float diffuse[4] = {0.3f, 0.4f, 0.5f, 0.6f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
@@ -279,18 +280,18 @@ TEST_F(CubeFastPathTest, SmallFaceBatchesReadTheNearerMipmapLevelAndKeepTheFilte
     // The face is 26 pixels high: 256 / 26 = 2^3.3 (and less across, the wider side).
     constexpr float EDGE = 26.0f / HEIGHT;
     const struct {
-        CubePath path;
+        DrawPath path;
         CubeTextureDetail detail;
         int low, high;   // the face centre's red
     } cases[] = {
-        {CUBE_PATH_LITERAL, CUBE_DETAIL_NEAREST_TEXEL, 160, 200},   // the literal path always blends
-        {CUBE_PATH_BATCHED, CUBE_DETAIL_AS_MADE, 160, 200},
-        {CUBE_PATH_BATCHED, CUBE_DETAIL_NEARER_LEVEL, 250, 255},
-        {CUBE_PATH_BATCHED, CUBE_DETAIL_NEAREST_TEXEL, 250, 255},
+        {DrawPath::LITERAL, CUBE_DETAIL_NEAREST_TEXEL, 160, 200},   // the literal path always blends
+        {DrawPath::GAME, CUBE_DETAIL_AS_MADE, 160, 200},
+        {DrawPath::GAME, CUBE_DETAIL_NEARER_LEVEL, 250, 255},
+        {DrawPath::GAME, CUBE_DETAIL_NEAREST_TEXEL, 250, 255},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "path " << c.path << ", detail " << c.detail);
-        set_cube_path(c.path);
+        SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(c.path) << ", detail " << c.detail);
+        select_draw_path(c.path);
         begin_frame();
         glDisable(GL_LIGHTING);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -311,7 +312,7 @@ TEST_F(CubeFastPathTest, SmallFaceBatchesReadTheNearerMipmapLevelAndKeepTheFilte
 }
 
 TEST_F(CubeFastPathTest, CubesOutsideTheViewAreLeftOutAndNothingElseIs) {
-    set_cube_path(CUBE_PATH_BATCHED);
+    select_draw_path(DrawPath::GAME);
     reset_cube_batch_counts();
     begin_cube_batch();
     glLoadIdentity();

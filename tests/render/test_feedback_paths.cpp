@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "literal/literal_backend.h"
 #include "../common/picture_compare.h"
 #include "render/feedback_shader.h"
 #include "render_fixture.h"
@@ -56,7 +57,7 @@ protected:
     void TearDown() override {
         set_feedback_cell_shift(0, 0);
         set_feedback_shader_allowed(true);
-        set_cube_path(CUBE_PATH_BATCHED);
+        select_draw_path(DrawPath::GAME);
         settings.window_width = WIDTH;
         settings.window_height = HEIGHT;
         reset_game_fields();

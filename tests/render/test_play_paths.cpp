@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "literal/literal_backend.h"
 #include "../common/picture_compare.h"
 #include "gfx/level_scenes.h"
 #include "gfx/scene.h"
@@ -50,7 +51,7 @@ protected:
     void TearDown() override {
         spectrum_source = saved_spectrum_;
         track_tag_source = saved_tags_;
-        set_cube_path(CUBE_PATH_BATCHED);
+        select_draw_path(DrawPath::GAME);
         fill_textures(false);
         reset_game_fields();
     }
