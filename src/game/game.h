@@ -30,6 +30,8 @@ void game_window_status(int status);
 // A pad unplugged: a running game pauses, as for a hidden window (the pads call it whatever
 // the screen; it acts only on a running game).
 void game_pad_unplugged();
+// The keyboard focus gone to another window: a running game pauses, as for a hidden window.
+void game_focus_lost();
 
 // The pause menu's " Quit": stops the game music and goes to the score table.
 void quit_to_scores();

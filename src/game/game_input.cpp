@@ -98,6 +98,8 @@ void game_window_status(int status) {
 
 void game_pad_unplugged() { pause_unattended_game(); }
 
+void game_focus_lost() { pause_unattended_game(); }
+
 void game_special(int key, int, int) {
     if (screen_state == SCREEN_PLAYING) {
         for (int32_t i = 0; i < ACTION_COUNT; ++i) {

@@ -9,6 +9,17 @@ void install_callbacks(int32_t state);
 #include <csignal>
 // Set by the signal handlers; on_idle ends the program through exit() when it is set.
 extern volatile std::sig_atomic_t quit_requested;
+// Between display calls: ends the program on request, pauses a running game whose window lost
+// the keyboard focus, rests while the window is hidden, and spaces the pictures: a swap
+// interval of 1 where the driver offers one that waits, else at most one picture per refresh
+// of the display (XRandR's rate, 60 Hz where it is not said). How many pictures are drawn
+// changes nothing in play: the steps follow the screen clock.
 void on_idle();
+// Opens the shell's own desktop connection and sets the swap interval and the pace; once the
+// window exists and its context is current.
+void start_picture_pacing();
+// GLUT's window status: the window hidden or wholly covered rests the loop and pauses a
+// running game (game_window_status).
+void on_window_status(int status);
 void on_reshape(int width, int height);
 uint32_t glut_elapsed_time();

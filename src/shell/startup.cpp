@@ -145,8 +145,9 @@ int run_program(int argc, char** argv) {
 
     install_callbacks(screen_state);
     glutReshapeFunc(on_reshape);
+    start_picture_pacing();
     glutIdleFunc(on_idle);
-    glutWindowStatusFunc(game_window_status);   // a hidden window pauses a running game
+    glutWindowStatusFunc(on_window_status);   // a hidden window rests, and pauses a running game
 
     // They run in reverse: settings first, then the display mode, then audio.
     std::atexit(stop_pads);
