@@ -11,28 +11,41 @@ desktop_setup
 export GALLIUM_NOOP=1
 CAP=60
 
-# Pictures a second over 5 s of wall time, from the published count.
+# The main thread's time spent ready to run but kept waiting by the scheduler, in ns.
+kept_waiting_ns() { awk '{print $2}' "/proc/$E2E_PID/task/$E2E_PID/schedstat"; }
+
+# Pictures a second over 5 s of wall time, from the published count, in hundredths; then the
+# share of that time, in hundredths of a per cent, that the loop was kept from running.
 measure_rate() {
-  local p0 p1 t0 t1
-  p0=$(pictures); t0=$(date +%s%N)
+  local p0 p1 t0 t1 w0 w1
+  p0=$(pictures); w0=$(kept_waiting_ns); t0=$(date +%s%N)
   sleep 5
-  p1=$(pictures); t1=$(date +%s%N)
+  p1=$(pictures); w1=$(kept_waiting_ns); t1=$(date +%s%N)
   e2e_alive
-  echo $(( (p1 - p0) * 1000000000 * 100 / (t1 - t0) ))   # in hundredths
+  echo "$(( (p1 - p0) * 1000000000 * 100 / (t1 - t0) )) $(( (w1 - w0) * 10000 / (t1 - t0) ))"
 }
 
+# Never more than 5 % above the cap. Not more than 5 % below it either, unless the machine kept
+# the loop waiting for more than 5 % of the time: then it could not have drawn more, and the
+# figure only says how busy the machine is.
 check_rate() {
-  local rate=$2 low=$(( CAP * 95 )) high=$(( CAP * 105 ))
-  echo "$1: $(( rate / 100 )).$(printf %02d $(( rate % 100 ))) pictures a second (cap $CAP)"
-  [ "$rate" -ge "$low" ] && [ "$rate" -le "$high" ] || e2e_fail "$1 drew $rate/100 pictures a second, not within 5 % of $CAP"
+  local rate=$2 kept=$3 low=$(( CAP * 95 )) high=$(( CAP * 105 ))
+  echo "$1: $(( rate / 100 )).$(printf %02d $(( rate % 100 ))) pictures a second (cap $CAP);" \
+       "the loop kept waiting $(( kept / 100 )).$(printf %02d $(( kept % 100 ))) % of the time"
+  [ "$rate" -le "$high" ] || e2e_fail "$1 drew $rate/100 pictures a second, more than 5 % above $CAP"
+  if [ "$kept" -gt 500 ]; then
+    echo "$1: the machine kept the loop waiting: the rate below the cap is not judged"
+  else
+    [ "$rate" -ge "$low" ] || e2e_fail "$1 drew $rate/100 pictures a second, more than 5 % below $CAP"
+  fi
 }
 
 e2e_start windowed
 wait_pictures 10 60
 to_menu
 wait_pictures 30 10
-check_rate menu "$(measure_rate)"
+check_rate menu $(measure_rate)
 start_game
 wait_pictures 30 10
-check_rate playing "$(measure_rate)"
+check_rate playing $(measure_rate)
 e2e_pass
