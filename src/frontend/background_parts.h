@@ -6,49 +6,47 @@
 
 #include <cstdint>
 
+#include "gfx/draw_backend.h"
 #include "gfx/textures.h"
 
 namespace background {
 
 void bind_texture(uint32_t name);
 void bind_picture(const ImageTexture& picture);
-// The share of the texture that the picture covers (0 when the picture is missing).
+// The share of the texture that the picture covers across (s) and down (t); 0 when missing.
 float picture_s(const ImageTexture& p);
+float picture_t(const ImageTexture& p);
 float fraction(float v);
 // The perspective both backgrounds start from; selects the model-view matrix.
 void perspective_view();
 
-// The noise veil's texture, blend and material (the score table's panel blends as the veil left
-// them); returns the veil's sideways shift.
-float begin_noise_veil(float t);
-// The veil as the drawing path sends it.
-void draw_veil_layer(float t, bool literal);
+// The noise veil: the speckle texture jumps sideways every picture, its strength swells and fades
+// with the clock and the spectrum. Leaves its texture, blend and material set (the score table's
+// panel blends as the veil left it); `drawn` false sets them without drawing.
+void noise_veil(float t, bool drawn);
 
-// A flat quad with the normal (0, 0, 1), sent in immediate mode or from a vertex array.
-void flat_quad(float x0, float y0, float x1, float y1);
-void flat_array_quad(float x0, float y0, float x1, float y1);
+// A flat quad with the normal (0, 0, 1) over (x0, y0)-(x1, y1) with the current colour and
+// material; `coords` the texture coordinates of its four corners in the same order (or none).
+void flat_quad(float x0, float y0, float x1, float y1, const float coords[4][2] = nullptr);
 
-// ---- the game's path: vertex arrays in the stream buffer -------------------------------------
+// A batch whose vertices the layer writes in place, for layers that place many vertices on the
+// CPU at once. It is drawn with the OpenGL state current at draw() and may be drawn again with
+// other state (another matrix, another texture) until the next batch of the picture is begun:
+// the menu's tile layers draw one checkerboard four times.
+class PlacedBatch {
+public:
+    // Room for `max_vertices`, every attribute to be written by the caller; null when refused.
+    DrawVertex* begin(GLenum mode, int32_t max_vertices, TextureDetail detail = DETAIL_AS_MADE);
+    void end(int32_t count) { batch_.count = batch_.vertices != nullptr ? count : 0; }
+    void draw() const;
 
-struct ArrayVertex {
-    float s, t;
-    float r, g, b, a;
-    float x, y, z;
+private:
+    DrawBatch batch_ = {};
 };
 
-// Copies `count` vertices into this picture's stream and binds it; the result is what the
-// pointer calls take for the first vertex. Callers draw, then release_vertex_buffer().
-const uint8_t* stream_vertices(const ArrayVertex* v, int count);
-// Draws `count` vertices from `base` (in the bound stream buffer, or client memory when no buffer
-// is bound) as `mode`; with `colours` each vertex brings its own colour, otherwise the current
-// colour (and normal) apply. Leaves no client array enabled.
-void draw_streamed(GLenum mode, const uint8_t* base, int count, bool colours);
-// One draw of vertices made this picture.
-void draw_vertex_array(GLenum mode, const ArrayVertex* v, int count, bool colours);
-void set_vertex(ArrayVertex& v, float x, float y, float z, float s, float t);
-// The quad of the literal path's glBegin(GL_QUADS) ... glEnd() with the same corners.
-void draw_array_quad(const float corners[4][2], const float coords[4][2]);
-// Sets the minification filter of `texture` (bound afterwards) and returns the one it had.
-GLint swap_min_filter(uint32_t texture, GLint filter);
+// A vertex at (x, y, z) with the texture coordinate (s, t), the colour `rgba` and the normal (0, 0, 1).
+inline DrawVertex flat_vertex(float x, float y, float z, float s, float t, const float rgba[4]) {
+    return DrawVertex{s, t, rgba[0], rgba[1], rgba[2], rgba[3], 0.0f, 0.0f, 1.0f, x, y, z};
+}
 
 }  // namespace background

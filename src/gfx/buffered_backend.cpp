@@ -52,7 +52,7 @@ namespace {
 
 class BufferedBackend final : public DrawBackend {
 public:
-    BufferedBackend() : DrawBackend(BackendTraits{true, true, true}) {}
+    BufferedBackend() : DrawBackend(BackendTraits{true, true, true, true}) {}
 
     DrawVertex* reserve(int32_t max_vertices, StreamSpan& span) override {
         span = stream_reserve(static_cast<uint32_t>(max_vertices) * sizeof(DrawVertex));
@@ -95,4 +95,3 @@ void set_draw_backend(DrawBackend& backend) {
     current = &backend;
 }
 
-CubePath cube_path() { return current == &buffered ? CUBE_PATH_BATCHED : CUBE_PATH_LITERAL; }

@@ -61,6 +61,9 @@ struct BackendTraits {
     bool feedback_through_shader;
     // Honours TextureDetail (else every batch reads its texture as made).
     bool texture_detail;
+    // A layer of magnified pictures that only adds light (the menu's sprites) may be drawn into a
+    // texture of half the window's size and added to the window in one pass.
+    bool added_light_at_half_size;
 };
 
 class DrawBackend {
@@ -71,7 +74,9 @@ public:
     // (a programming error, reported by the stream buffer). `span` says where they will lie.
     virtual DrawVertex* reserve(int32_t max_vertices, StreamSpan& span) = 0;
     // Draws a batch. Afterwards the current texture coordinate and normal are the last vertex's,
-    // and the current colour too unless the batch's colours light it, as after glEnd.
+    // and the current colour too unless the batch's colours light it, as after glEnd. A batch may
+    // be drawn again, with other state, until the next reserve (one set of vertices, four
+    // matrices and textures: the menu's tile layers).
     virtual void draw(const DrawBatch& batch) = 0;
     // One cube of edge s centred on the origin with the current matrix, material (or colour),
     // texture, normal and texture coordinate: see gfx/cube_batch.h for the batch rules.
@@ -107,8 +112,3 @@ private:
     int32_t min_filter_ = 0;
     int32_t mag_filter_ = 0;
 };
-
-// Going away: which back-end runs, asked only by the menu and score-table layers that are not
-// yet described once. Nothing else may ask.
-enum CubePath : int32_t { CUBE_PATH_LITERAL = 0, CUBE_PATH_BATCHED = 1 };
-CubePath cube_path();

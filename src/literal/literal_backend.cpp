@@ -45,7 +45,7 @@ void send_cube(float s) {
 
 class LiteralBackend final : public DrawBackend {
 public:
-    LiteralBackend() : DrawBackend(BackendTraits{false, false, false}) {}
+    LiteralBackend() : DrawBackend(BackendTraits{false, false, false, false}) {}
 
     DrawVertex* reserve(int32_t max_vertices, StreamSpan& span) override {
         span = StreamSpan{nullptr, 0, 0};
