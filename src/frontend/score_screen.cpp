@@ -13,6 +13,7 @@
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
 #include "frontend/score_rain.h"
+#include "base/replay_store.h"
 #include "base/settings.h"
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
@@ -55,6 +56,7 @@ void store_entry() {
         std::memcpy(score_table[place].name, entry_name, 3);
         score_table[place].padding = 0;
         save_score_table();
+        keep_replay_for_entry(place);   // the entry's game goes with it, the others move down
     }
     score = 0;
 }
@@ -127,8 +129,24 @@ void score_row_text(int32_t row, uint32_t time, char out[19]) {
 
 // A held key neither stores the name nor leaves the finished table again and again: those act on
 // a fresh press. Typing and deleting repeat as a held key does anywhere.
+bool (*watch_replay_hook)(int32_t slot) = nullptr;
+
+// The slot a key watches on the finished table: 1..9 and 0 the places, R the last game.
+static bool replay_key_slot(unsigned char key, int32_t* slot) {
+    if (key >= '1' && key <= '9') *slot = key - '1';
+    else if (key == '0') *slot = 9;
+    else if (key == 'r' || key == 'R') *slot = -1;
+    else return false;
+    return true;
+}
+
 void scores_keyboard(unsigned char key, int, int) {
     if (key_is_repeat(key) && (!name_entry_active() || key == KEY_ENTER)) return;
+    int32_t slot = 0;
+    if (!name_entry_active() && watch_replay_hook && replay_key_slot(key, &slot)) {
+        if (!watch_replay_hook(slot)) play_interface_sound(SAMPLE_GLTCH02);   // no replay kept there
+        return;
+    }
     if (!name_entry_active()) {
         leave_to_menu();
         return;
@@ -154,7 +172,13 @@ void scores_special(int key, int, int) {
     if (key == GLUT_KEY_LEFT) delete_last_character();
 }
 
-void scores_joystick(unsigned int buttons, int, int, int) {
+void scores_joystick(unsigned int buttons, int x, int, int) {
+    if (!name_entry_active() && buttons == 0 && watch_replay_hook) {
+        // Pushed right (the table uses no direction): the last game, once per push.
+        static bool pushed = false;
+        if (x > 500 && !pushed && !watch_replay_hook(-1)) play_interface_sound(SAMPLE_GLTCH02);
+        pushed = x > 500;
+    }
     if (name_entry_active() || buttons == 0) return;   // the joystick cannot type
     if (++joy_hold[HOLD_BUTTONS] > 3) {
         joy_hold[HOLD_BUTTONS] = 0;

@@ -12,6 +12,11 @@ void scores_keyboard(unsigned char key, int x, int y);
 void scores_special(int key, int x, int y);
 void scores_joystick(unsigned int buttons, int x, int y, int z);
 
+// Watches a kept replay: REPLAY_LAST (-1) or a place 0..9; false when there is none. The shell
+// connects it (null in tests). Once the table is finished, keys 1..9 and 0 watch places 1..10
+// and R the last game; a pad pushed right watches the last game.
+extern bool (*watch_replay_hook)(int32_t slot);
+
 // ---- the pieces of the screen, exposed for tests ------------------------------------------
 constexpr int32_t NO_PLACE = -1;
 // Name entry runs exactly while score beats the tenth entry.

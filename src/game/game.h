@@ -36,6 +36,20 @@ void game_focus_lost();
 // The pause menu's " Quit": stops the game music and goes to the score table.
 void quit_to_scores();
 
+// ---- replays: what a recorder needs to see and a player needs to drive ---------------------
+// Called at the end of new_game with the generator's state before the deal; null when unused.
+extern void (*game_start_observer)(uint32_t random_before_deal);
+// Called when a game leaves the game screen (game over, completion, quit), before the change.
+extern void (*game_end_observer)();
+// Pauses or resumes a running game with the sounds a player's press makes (a replay's pauses).
+void set_game_paused(bool paused);
+// Everything the rules read of the screen clock, as one value: two times with the same view
+// are the same to every rule. A rule that reads the clock in a new way must show it here, or
+// replays that merge display calls will drift (their hashes then say so).
+uint64_t clock_view(uint32_t time);
+// The board rows (bit l for row l) the scan line passes at this screen time.
+uint32_t scan_rows_at(float time);
+
 // The game's one need of OpenGL: the level picture (graphics' load_level_image). The shell
 // connects it at start-up; when null, as in tests, the picture is not loaded.
 extern void (*load_level_image_hook)(int32_t level);

@@ -139,7 +139,17 @@ void game_joystick(unsigned int buttons, int x, int y, int z) {
     }
 }
 
+void set_game_paused(bool paused) {
+    if (paused) {
+        cue_lowpass(true);
+        screen_state = SCREEN_PAUSED;
+    } else {
+        resume_game();
+    }
+}
+
 void quit_to_scores() {
+    if (game_end_observer) game_end_observer();
     if (channel_playing(music_channel)) close_game_music();
     if (channel_playing(powerbar_channel)) cue_loop_mode(powerbar_channel, 1);
     cue_lowpass(false);   // whatever muffled the game must not muffle the menus

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
+#include "base/screen_state.h"
 
 void (*load_level_image_hook)(int32_t level) = nullptr;
 
@@ -59,6 +60,14 @@ void game_tick() {
     const int32_t lines = clear_lines_step();
     if (end_fade.load() == 0 && level_progress(lines)) return;   // the game is complete
     count_down_fades();
+}
+
+uint64_t clock_view(uint32_t time) {
+    // The scan line's rows, the driller's walk (bit 7 of the clock), and the Special's test
+    // against the latest Drop press.
+    const uint64_t special_open = (time - last_drop_time > 500u) ? 1u : 0u;
+    return static_cast<uint64_t>(scan_rows_at(static_cast<float>(time))) | (static_cast<uint64_t>(time & 128u) << 24) |
+           (special_open << 40);
 }
 
 bool muffled_play() { return play_mode != MODE_FALLING || effect_timer > 0; }

@@ -82,7 +82,11 @@ static void reset_game_fields() {
     name_cursor = 0;
 }
 
+void (*game_start_observer)(uint32_t random_before_deal) = nullptr;
+void (*game_end_observer)() = nullptr;
+
 void new_game() {
+    const uint32_t random_before_deal = random_state;
     reset_game_fields();
     // The deal order is a fixed fact of the game: the piece, then the two previews.
     piece_type = deal_shape();
@@ -99,6 +103,7 @@ void new_game() {
     if (load_level_image_hook) load_level_image_hook(1);
     stop_intro_music();
     cue_track(1);
+    if (game_start_observer) game_start_observer(random_before_deal);
 }
 
 // Tracks 1..20 in order over the game's length: one per 2, 3 or 4 levels.
@@ -164,6 +169,7 @@ void end_fade_step() {
                          static_cast<int32_t>(settings.music_volume * static_cast<double>(fade) * 0.0001));
     end_fade.store(fade - 1);
     if (fade - 1 != 0) return;
+    if (game_end_observer) game_end_observer();
     if (channel_playing(music_channel)) close_game_music();
     if (channel_playing(powerbar_channel)) cue_loop_mode(powerbar_channel, 1);
     change_screen_keep_clock(SCREEN_SCORES);

@@ -11,10 +11,20 @@
 
 // The line passes over rows 0..20 once every 50000 ms of screen time, 125 ms per row, and
 // gives every occupied cell under it a 1 in 512 chance per step to change its value.
-void scan_line_step() {
-    const double t = std::fmod(static_cast<double>(screen_time_f) * 0.0004, 20.0) - 0.5;
+uint32_t scan_rows_at(float time) {
+    const double t = std::fmod(static_cast<double>(time) * 0.0004, 20.0) - 0.5;
+    uint32_t rows = 0;
     for (int32_t l = 0; l < CROWD_ROWS; ++l) {
-        if (!(l * 0.05 < t && t < (l + 1) * 0.05)) continue;
+        if (l * 0.05 < t && t < (l + 1) * 0.05) rows |= 1u << l;
+    }
+    return rows;
+}
+
+void scan_line_step() {
+    const uint32_t rows = scan_rows_at(screen_time_f);
+    if (rows == 0) return;
+    for (int32_t l = 0; l < CROWD_ROWS; ++l) {
+        if ((rows & (1u << l)) == 0) continue;
         for (int32_t c = 0; c < BOARD_COLUMNS; ++c) {
             if (board[l][c] == 0) continue;
             if ((next_random() & 511) != 511) continue;

@@ -22,6 +22,7 @@
 #include "render/screen_effects.h"
 #include "base/random.h"
 #include "base/screen_state.h"
+#include "shell/replay_core.h"
 
 namespace {
 
@@ -130,16 +131,35 @@ bool run_game_steps() {
     for (uint32_t i = 0; i < steps; ++i) {
         if (joy_poll_steps + 1 > JOYSTICK_POLL_STEPS - 1) {
             joy_poll_steps = 0;
-            force_joystick_poll();
+            replay_pad_poll(i);   // the pads' poll, noted by the recorder or taken from a replay
             if (!on_game_screen()) return false;
         } else {
             ++joy_poll_steps;
         }
-        if (screen_state == SCREEN_PLAYING) game_tick();
+        if (screen_state == SCREEN_PLAYING) {
+            game_tick();
+            replay_after_tick(i);
+        }
         for (int a = 0; a < ACTION_COUNT; ++a) action_flags[a] = 0;
         if (!on_game_screen()) return false;
     }
     return true;
+}
+
+bool run_game_call() {
+    const uint32_t steps = screen_time - prev_screen_time;
+    replay_call_begins();
+    check_hard_drop_chord();
+    replay_chord_checked();
+    const bool still_playing = run_game_steps();
+    replay_call_ends(steps);
+    return still_playing;
+}
+
+void draw_game_stage() {
+    orthographic_view();
+    draw_stage(render_stage);
+    render_stage = (render_stage >= 5) ? 0 : render_stage + 1;
 }
 
 void game_display() {
@@ -147,10 +167,6 @@ void game_display() {
     if (render_stage == 0) glClear(GL_DEPTH_BUFFER_BIT);
     update_screen_clock();
     keep_music_playing(music_stream, music_channel);
-    check_hard_drop_chord();
-    if (!run_game_steps()) return;
-
-    orthographic_view();
-    draw_stage(render_stage);
-    render_stage = (render_stage >= 5) ? 0 : render_stage + 1;
+    if (!run_game_call()) return;
+    draw_game_stage();
 }

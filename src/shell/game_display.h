@@ -8,3 +8,10 @@ void game_display();
 // The steps of one call: returns false when they left the game screen. The joystick poll
 // (force_joystick_poll of the screen clock) is replaceable so tests can count polls.
 bool run_game_steps();
+
+// The game's part of one display call, after the clock update: the Drop + Special chord, then
+// the steps, with the replay recorder's or player's hooks around them. False when the game
+// screen was left. A replay's player calls it with the clock it sets itself.
+bool run_game_call();
+// Draws the next of the six stages (the sixth swaps the buffers).
+void draw_game_stage();

@@ -24,6 +24,10 @@
 #include "base/platform.h"
 #include "base/screen_state.h"
 #include "shell/pads.h"
+#include "frontend/score_screen.h"
+#include "shell/replay_core.h"
+#include "shell/replay_screen.h"
+#include "base/replay_store.h"
 #include "shell/screens.h"
 
 namespace {
@@ -63,6 +67,9 @@ bool answer_info_words(int argc, char** argv) {
             std::printf("usage: kolvane3000 [windowed] [piller]\n"
                         "  windowed   open a window instead of full screen (also kept in the settings)\n"
                         "  piller     play with the alternative character\n"
+                        "  --replay FILE         watch a recorded game\n"
+                        "  --verify-replay FILE  replay a recorded game without window or sound and\n"
+                        "                        check it against this build (exit 0 when it matches)\n"
                         "  --help     this text\n"
                         "  --version  the version\n"
                         "Without a sound device, set SDL_AUDIODRIVER=dummy.\n");
@@ -74,6 +81,17 @@ bool answer_info_words(int argc, char** argv) {
 
 void request_quit(int) { quit_requested = 1; }
 
+// The file after a word such as --replay, or null when the word is not there. A word without
+// its file is answered with a message.
+const char* word_argument(int argc, char** argv, const char* word, bool* missing) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], word) != 0) continue;
+        if (i + 1 < argc) return argv[i + 1];
+        *missing = true;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void apply_startup_flags(int month, int day, const char* command_line) {
@@ -84,6 +102,13 @@ void apply_startup_flags(int month, int day, const char* command_line) {
 
 int run_program(int argc, char** argv) {
     if (answer_info_words(argc, argv)) return 0;
+    bool missing = false;
+    if (const char* file = word_argument(argc, argv, "--verify-replay", &missing)) return verify_replay_command(file);
+    const char* watched = word_argument(argc, argv, "--replay", &missing);
+    if (missing) {
+        std::fprintf(stderr, "kolvane3000: --replay and --verify-replay need a file\n");
+        return 2;
+    }
     // Level pictures (2.7 MB textures with their mipmaps), sample sets and tracks come and go all
     // game long. glibc maps the first such block by itself, but once one is freed it raises its
     // threshold and carves the next ones from the heap, where each leaves a hole the next may not
@@ -143,7 +168,15 @@ int run_program(int argc, char** argv) {
     load_level_image_hook = load_level_image;
     build_display_modes();
 
-    install_callbacks(screen_state);
+    // Every game is recorded; the last one and the score table's are kept beside the scores.
+    recorded_game_sink = keep_last_game;
+    start_recording_games();
+    watch_replay_hook = start_watching_slot;
+    if (watched) {
+        if (!start_watching_file(watched)) return 1;
+    } else {
+        install_callbacks(screen_state);
+    }
     glutReshapeFunc(on_reshape);
     start_picture_pacing();
     glutIdleFunc(on_idle);
@@ -153,7 +186,8 @@ int run_program(int argc, char** argv) {
     std::atexit(stop_pads);
     std::atexit(stop_audio);
     std::atexit(restore_display_mode);
-    std::atexit(save_settings);
+    // Watching a replay from the command line leaves the settings as they were.
+    if (!watched) std::atexit(save_settings);
     // Ended from outside (a logout, a kill), the game still leaves through exit() and saves.
     std::signal(SIGTERM, request_quit);
     std::signal(SIGINT, request_quit);
