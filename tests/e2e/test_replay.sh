@@ -1,0 +1,83 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# tests/e2e/test_replay.sh: a game played through the real program (moves, turns, drops, a hard
+# drop, a pause and a resume, a quit) is recorded and kept with its score-table entry; the kept
+# replay verifies headless, a damaged copy is refused, and the replay is watched in a window of
+# another size (a screenshot of the replay screen goes to the test output) without writing the
+# settings or the score table.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+
+head -c 120 /dev/zero > "$E2E_DIR/Kolvane3000.hi"
+
+# Waits up to $2 seconds for the file $1.
+wait_for_file() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "no $1 after $2 s"
+}
+
+e2e_start windowed
+e2e_skip_intro
+e2e_keys 0.4 Return Return Return       # Start Game, 40 Level, All Music
+sleep 1.0; e2e_alive
+for _ in 1 2 3; do
+  e2e_keys 0.15 Left Up Right Down Down Down Down Down Down Down Down Down Down
+  xdotool windowfocus --sync "$E2E_WID" key Down s   # Drop and Special together: a hard drop
+done
+e2e_keys 0.5 Escape                     # pause ...
+e2e_keys 0.5 Escape                     # ... and resume
+e2e_keys 0.15 Right Right a Down Down Down Down Down Down
+e2e_keys 0.5 Escape
+e2e_keys 0.4 Down Return                 # " Quit": the game ends, its replay is written
+wait_for_file "$E2E_DIR/Kolvane3000-last.replay" 10
+e2e_type "REP"
+e2e_keys 0.5 Return
+wait_for_file "$E2E_DIR/Kolvane3000-01.replay" 10
+cmp -s "$E2E_DIR/Kolvane3000-last.replay" "$E2E_DIR/Kolvane3000-01.replay" ||
+  e2e_fail "the entry's replay is not the last game's"
+kill -TERM "$E2E_PID" 2>/dev/null || true
+e2e_wait_exit || true
+
+size=$(stat -c %s "$E2E_DIR/Kolvane3000-01.replay")
+echo "replay of the played game: $size bytes"
+out=$("$E2E_DIR/kolvane3000" --verify-replay "$E2E_DIR/Kolvane3000-01.replay") ||
+  e2e_fail "the kept replay does not verify: $out"
+echo "$out"
+echo "$out" | grep -q "every hash matched" || e2e_fail "verify said: $out"
+table=$("$E2E_READ_SCORES" "$E2E_DIR")
+score=$(echo "$table" | grep "name REP" | awk '{print $2}')
+echo "$out" | grep -q "^score $score " || e2e_fail "verify's score is not the table's $score"
+
+# A damaged copy is refused with a message and exit status 2.
+cp "$E2E_DIR/Kolvane3000-01.replay" "$E2E_DIR/damaged.replay"
+printf '\x55' | dd of="$E2E_DIR/damaged.replay" bs=1 seek=100 conv=notrunc 2>/dev/null
+status=0
+msg=$("$E2E_DIR/kolvane3000" --verify-replay "$E2E_DIR/damaged.replay" 2>&1) || status=$?
+[ "$status" -eq 2 ] || e2e_fail "a damaged replay gave exit status $status: $msg"
+echo "$msg" | grep -q "damaged" || e2e_fail "no clear message for a damaged replay: $msg"
+
+# Watched in a smaller window than it was played in: the settings file and the score table
+# stay as they are.
+python3 - "$E2E_DIR/Kolvane3000.cfg" <<'PY'
+import struct, sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+b[0:8] = struct.pack('<ii', 640, 480)
+open(p, 'wb').write(bytes(b))
+PY
+before=$(md5sum "$E2E_DIR/Kolvane3000.cfg" "$E2E_DIR/Kolvane3000.hi")
+e2e_start windowed --replay Kolvane3000-01.replay
+sleep 3.0; e2e_alive
+e2e_shot replay
+e2e_keys 0.3 8                            # eight times as fast: the game ends soon after
+sleep 4.0; e2e_alive
+e2e_shot replay_end
+grep -q "does not match" "$E2E_DIR/stderr.txt" && e2e_fail "the watched replay did not match"
+e2e_keys 0.3 Escape
+e2e_wait_exit || e2e_fail "watching did not end with status 0"
+after=$(md5sum "$E2E_DIR/Kolvane3000.cfg" "$E2E_DIR/Kolvane3000.hi")
+[ "$before" = "$after" ] || e2e_fail "watching wrote the settings or the score table"
+e2e_pass
