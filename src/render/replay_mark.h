@@ -3,6 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// Draws "REPLAY" with the speed (or "PAUSE") in the top left corner and, when `message` is not
+// Draws "REPLAY" with the speed (or "PAUSE") in the bottom right corner and, when `message` is not
 // null, the message in two lines across the middle (a replay that ended or stopped).
 void draw_replay_mark(int32_t speed, bool held, const char* message, const char* message2);
