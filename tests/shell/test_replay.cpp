@@ -165,7 +165,8 @@ TEST(Replay, ARecordedGameReplaysToTheSameEndWithOrWithoutPicturesBetween) {
         captured.clear();
         const SessionLog played = play_session(seed, true);
         ASSERT_FALSE(captured.empty()) << "the game was not recorded";
-        EXPECT_TRUE(played.saw_pause && played.saw_pad && played.saw_chord);
+        // The stack grows until the rescue: driller play is part of every scripted game.
+        EXPECT_TRUE(played.saw_pause && played.saw_pad && played.saw_chord && played.saw_driller);
         for (uint32_t draws : {0u, 500u, 9000u}) {
             SCOPED_TRACE(draws);
             std::string failure;
