@@ -21,6 +21,7 @@
 #include "shell/game_display.h"
 #include "shell/pads.h"
 #include "shell/replay_core.h"
+#include "shell/screens.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void watch_pad(unsigned int buttons, int x, int, int) {
 }
 
 void install_watch_callbacks() {
-    glutDisplayFunc(watch_display);
+    show_screen(watch_display);   // paced like every screen
     glutKeyboardFunc(watch_keyboard);
     glutKeyboardUpFunc(nullptr);
     glutSpecialUpFunc(nullptr);

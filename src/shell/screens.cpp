@@ -58,10 +58,6 @@ void paced_display() {
     screen_display();
 }
 
-void show_screen(void (*display)()) {
-    screen_display = display;
-    glutDisplayFunc(paced_display);
-}
 
 // While hidden: nothing to draw, the paused game's music kept as its display calls keep it
 // (the sound layer's own thread plays and decodes it), and a wait on the window's events.
@@ -71,6 +67,11 @@ void rest_while_hidden() {
 }
 
 }  // namespace
+
+void show_screen(void (*display)()) {
+    screen_display = display;
+    glutDisplayFunc(paced_display);
+}
 
 void install_callbacks(int32_t state) {
     switch (state) {

@@ -6,6 +6,10 @@
 // Installs display, keyboard, special-key and joystick callbacks of the screen (the joystick
 // one for the pads: the display callbacks force every poll).
 void install_callbacks(int32_t state);
+// Installs a screen's display callback behind the shell's own, which books every picture the
+// display call starts: every display callback is installed through here, or its pictures go
+// unpaced.
+void show_screen(void (*display)());
 #include <csignal>
 // Set by the signal handlers; on_idle ends the program through exit() when it is set.
 extern volatile std::sig_atomic_t quit_requested;
