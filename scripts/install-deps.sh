@@ -14,8 +14,9 @@ TEST_PACKAGES=(
   xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick xserver-xorg-video-dummy
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
-  # the package and its checks: cpack's dpkg-shlibdeps, lintian, the desktop validators
-  dpkg-dev file lintian desktop-file-utils appstream man-db
+  # the Debian package stage (scripts/package-test.sh): dpkg-buildpackage with debhelper,
+  # lintian, autopkgtest, and what the package's own test uses (the validators, man)
+  dpkg-dev debhelper file lintian autopkgtest desktop-file-utils appstream man-db
 )
 PACKAGES=("${PLAY_PACKAGES[@]}")
 [ "${1:-}" = "--play" ] || PACKAGES+=("${TEST_PACKAGES[@]}")

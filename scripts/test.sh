@@ -13,6 +13,7 @@ XVFB_ARGS="-screen 0 1024x768x24 -noreset"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK3_WERROR=ON -DK3_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build --output-on-failure -j "$jobs"
+scripts/package-test.sh   # the Debian packages: dpkg-buildpackage, lintian, autopkgtest
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DK3_WERROR=ON -DK3_SANITIZE=ON -DK3_ASSETS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
