@@ -9,6 +9,7 @@ constexpr int32_t SCREEN_PAUSED = 1;
 constexpr int32_t SCREEN_SCORES = 2;
 constexpr int32_t SCREEN_MENU = 3;
 constexpr int32_t SCREEN_INTRO = 4;
+constexpr int32_t SCREEN_NOTICE = 5;   // the photosensitivity notice of a first start, before the intro
 
 extern int32_t screen_state;          // written only through change_screen (playing <-> paused directly)
 

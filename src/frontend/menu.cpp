@@ -13,8 +13,10 @@
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
 #include "frontend/backgrounds.h"
+#include "frontend/flash_notice.h"
 #include "frontend/frontend_local.h"
 #include "frontend/key_config.h"
+#include "base/flash_settings.h"
 #include "base/settings.h"
 #include "game/game.h"
 #include "gfx/draw_buffers.h"
@@ -52,7 +54,7 @@ const MenuItem ITEMS[MENU_ITEM_COUNT] = {
     {" 60 Level", 0.25f, 0.325f},         {" 80 Level", 0.25f, 0.225f},
     {"   Back", 0.25f, 0.125f},           {"All Music", 0.276f, 0.425f},
     {" Ambient", 0.276f, 0.325f},         {" Rythmic", 0.276f, 0.225f},
-    {"   Back", 0.25f, 0.125f},
+    {"   Back", 0.25f, 0.125f},            {nullptr, 0.039f, 0.625f},
 };
 
 const char* const OPTION_LABELS[4] = {"  Res.", nullptr, "  Music Vol.", "  Total Vol."};
@@ -168,6 +170,9 @@ void change_option(int32_t key) {
         if (!left && settings.music_volume < 255) ++settings.music_volume;
         sound_set_volume(intro_channel, static_cast<int32_t>(settings.music_volume));
         break;
+    case MENU_REDUCED_FLASH:   // left is Y, right is N, as on the full-screen row
+        if (set_reduced_flash(left)) gltch05_channel = play_interface_sound(SAMPLE_GLTCH05);
+        break;
     case MENU_TOTAL_VOLUME:
         if (left && settings.sfx_volume > 0) --settings.sfx_volume;
         if (!left && settings.sfx_volume < 255) ++settings.sfx_volume;
@@ -210,7 +215,10 @@ void draw_options_page() {
                                                     : OPTION_LABELS[item - MENU_OPTIONS];
         draw_text(label, false, false, ITEMS[item].x, ITEMS[item].y, MENU_PITCH, MENU_PITCH);
     }
+    draw_text(reduced_flash_label_text(flash_settings.reduced_flash), false, false, ITEMS[MENU_REDUCED_FLASH].x,
+              ITEMS[MENU_REDUCED_FLASH].y, MENU_PITCH, MENU_PITCH);
     for (int32_t item = MENU_RESOLUTION; item <= MENU_OPTIONS + 5; ++item) draw_item(item);
+    draw_item(MENU_REDUCED_FLASH);
 }
 
 }  // namespace
@@ -220,6 +228,7 @@ int32_t menu_phase(uint32_t time) { return static_cast<int32_t>((time % 15000u) 
 float menu_pulse(float time) { return std::fabs(std::sin(0.0025f * time)) * 0.75f + 0.25f; }
 
 int32_t page_first_item(int32_t item) {
+    if (item == MENU_REDUCED_FLASH) return MENU_OPTIONS;
     if (item < MENU_OPTIONS) return MENU_MAIN;
     if (item < MENU_KEYS) return MENU_OPTIONS;
     if (item < MENU_LEVELS) return MENU_KEYS;
@@ -228,11 +237,12 @@ int32_t page_first_item(int32_t item) {
 }
 
 int32_t page_last_item(int32_t item) {
+    if (item == MENU_REDUCED_FLASH) return MENU_OPTIONS + 5;
     if (item < MENU_OPTIONS) return MENU_OPTIONS - 1;
     if (item < MENU_KEYS) return MENU_KEYS - 1;
     if (item < MENU_LEVELS) return MENU_LEVELS - 1;
     if (item < MENU_MUSIC) return MENU_MUSIC - 1;
-    return MENU_ITEM_COUNT - 1;
+    return MENU_REDUCED_FLASH - 1;
 }
 
 // The value ends in character column 14 whatever the number of digits.
@@ -279,6 +289,9 @@ void menu_item_text(int32_t item, char* out, int out_size) {
     case MENU_TOTAL_VOLUME:
         volume_value_text(settings.sfx_volume, out, out_size);
         break;
+    case MENU_REDUCED_FLASH:
+        std::snprintf(out, static_cast<size_t>(out_size), "%s", reduced_flash_value_text(flash_settings.reduced_flash));
+        break;
     default: {   // a key row
         char row[18];
         binding_row_text(item - MENU_KEYS, row);
@@ -323,6 +336,10 @@ void menu_key(unsigned char key) {
         }
         break;
     case MENU_KEY_CONFIG: go_to(MENU_KEYS, SAMPLE_GLTCH01); break;
+    case MENU_REDUCED_FLASH:
+        set_reduced_flash(!flash_settings.reduced_flash);
+        gltch05_channel = play_interface_sound(SAMPLE_GLTCH05);
+        break;
     case MENU_OPTIONS + 5: go_to(MENU_MAIN, SAMPLE_GLTCH02); break;
     case MENU_KEYS_BACK: go_to(MENU_OPTIONS, SAMPLE_GLTCH02); break;
     case MENU_LEVELS: choose_length(40); break;
@@ -349,10 +366,12 @@ void menu_special_key(int key) {
     }
     switch (key) {
     case GLUT_KEY_UP:
-        if (menu_item != page_first_item(menu_item)) go_to(menu_item - 1, SAMPLE_GLTCH04);
+        if (menu_item == MENU_RESOLUTION) go_to(MENU_REDUCED_FLASH, SAMPLE_GLTCH04);
+        else if (menu_item != page_first_item(menu_item) && menu_item != MENU_REDUCED_FLASH) go_to(menu_item - 1, SAMPLE_GLTCH04);
         break;
     case GLUT_KEY_DOWN:
-        if (menu_item != page_last_item(menu_item)) go_to(menu_item + 1, SAMPLE_GLTCH04);
+        if (menu_item == MENU_REDUCED_FLASH) go_to(MENU_RESOLUTION, SAMPLE_GLTCH04);
+        else if (menu_item != page_last_item(menu_item)) go_to(menu_item + 1, SAMPLE_GLTCH04);
         break;
     case GLUT_KEY_LEFT:
     case GLUT_KEY_RIGHT:

@@ -6,7 +6,7 @@
 
 #include "audio/game_audio.h"
 
-constexpr int32_t MENU_ITEM_COUNT = 25;
+constexpr int32_t MENU_ITEM_COUNT = 26;
 // Pages by item range: 0-3 main, 4-9 options, 10-16 keys, 17-20 levels, 21-24 music.
 constexpr int32_t MENU_MAIN = 0;
 constexpr int32_t MENU_OPTIONS = 4;
@@ -19,6 +19,8 @@ constexpr int32_t MENU_KEYS = 10;
 constexpr int32_t MENU_KEYS_BACK = 16;
 constexpr int32_t MENU_LEVELS = 17;
 constexpr int32_t MENU_MUSIC = 21;
+// The reduced-flash row: shown at the top of the options page, above "  Res." (Up from there).
+constexpr int32_t MENU_REDUCED_FLASH = 25;
 
 // The joystick hold counters the menu and the score table share (slots of the game's joy_hold).
 constexpr int32_t HOLD_LEFT = 0;

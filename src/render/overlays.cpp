@@ -13,7 +13,9 @@
 #include "gfx/text.h"
 #include "gfx/vertex_recorder.h"
 #include "render/board_renderer.h"
+#include "render/flash_limits.h"
 #include "render/render_local.h"
+#include "base/flash_settings.h"
 #include "base/random.h"
 #include "base/screen_state.h"
 
@@ -55,7 +57,8 @@ void draw_flip_flash() {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    const float a = 1.0f - std::fabs(std::cos(static_cast<float>(board_flip) * RENDER_PI / 1000.0f));
+    const float a = flip_flash_alpha(flash_settings.reduced_flash,
+                                     1.0f - std::fabs(std::cos(static_cast<float>(board_flip) * RENDER_PI / 1000.0f)));
     set_diffuse(0.25f, 0.25f, 0.5f, a);
     const float no_ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, no_ambient);
@@ -171,8 +174,9 @@ void draw_level_change_noise() {
     set_diffuse(1.0f, 1.0f, 1.0f, 1.0f);
     glLoadIdentity();
     const float n = static_cast<float>(next_random());
-    const float s = 0.13f * n - std::floor(0.13f * n);
-    glColor4f(1.0f, 1.0f, 1.0f, std::pow(std::fmax(0.0f, std::sin(t * RENDER_PI / 3000.0f)), 0.25f));
+    const float s = level_noise_offset(flash_settings.reduced_flash, 0.13f * n - std::floor(0.13f * n));
+    glColor4f(1.0f, 1.0f, 1.0f, level_noise_alpha(flash_settings.reduced_flash, level_freeze,
+                                                  std::pow(std::fmax(0.0f, std::sin(t * RENDER_PI / 3000.0f)), 0.25f)));
     recorder.begin(GL_QUADS, 4);
     recorder.tex(s, 0.0f); recorder.vertex(0.0f, 0.0f);
     recorder.tex(s, 1.0f); recorder.vertex(0.0f, 1.0f);

@@ -18,6 +18,7 @@
 #include "gfx/draw_backend.h"
 #include "gfx/vertex_recorder.h"
 #include "render/feedback_shader.h"
+#include "render/flash_limits.h"
 #include "render/render_local.h"
 #include "base/random.h"
 #include "base/screen_state.h"
@@ -243,7 +244,8 @@ void draw_screen_feedback() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
     const float g = std::fmax(0.0f, 0.8f * std::sin((t - 4400.0f) * 0.0005416539f) + 0.2f * std::sin(0.0023f * t));
-    set_text_material(1.0f, 1.0f, 1.0f, 1.0f - g * g * g);
+    const float k = feedback_strength;   // 1 but while the reduced-flash mode fades it
+    set_text_material(k, k, k, 1.0f - k * g * g * g);
 
     // Drawn 0.5 % larger about the centre, so repeated frames stream outwards.
     glLoadIdentity();

@@ -17,9 +17,11 @@
 #include "gfx/scene.h"
 #include "gfx/textures.h"
 #include "render/board_renderer.h"
+#include "render/flash_limits.h"
 #include "render/hud.h"
 #include "render/overlays.h"
 #include "render/screen_effects.h"
+#include "base/flash_settings.h"
 #include "base/random.h"
 #include "base/screen_state.h"
 #include "shell/replay_core.h"
@@ -112,7 +114,11 @@ void draw_stage(int32_t stage) {
         break;
     case 4: draw_interference(); break;
     default:
-        if (effect_timer != 0 || feedback_wave_passes()) draw_screen_feedback();
+        if (flash_settings.reduced_flash) {
+            draw_screen_feedback_faded(effect_timer != 0 || feedback_wave_passes());
+        } else if (effect_timer != 0 || feedback_wave_passes()) {
+            draw_screen_feedback();
+        }
         if (screen_state != SCREEN_PLAYING) draw_pause_overlay();
         if (end_fade.load() != 0) draw_game_over_overlay();
         if (level_freeze > 0) draw_level_change_noise();

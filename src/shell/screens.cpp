@@ -11,6 +11,7 @@
 
 #include "audio/game_audio.h"
 #include "audio/sound_layer.h"
+#include "frontend/flash_notice.h"
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
 #include "base/key_repeat.h"
@@ -101,6 +102,14 @@ void install_callbacks(int32_t state) {
         glutKeyboardFunc(menu_keyboard);
         glutSpecialFunc(menu_special);
         set_pad_callback(menu_joystick);
+        break;
+    case SCREEN_NOTICE:
+        glutDisplayFunc(notice_display);
+        glutKeyboardUpFunc(note_key_release);
+        glutSpecialUpFunc(note_special_release);
+        glutKeyboardFunc(notice_keyboard);
+        glutSpecialFunc(notice_special);
+        set_pad_callback(notice_joystick);
         break;
     default:
         show_screen(intro_display);

@@ -21,6 +21,7 @@
 #include "gfx/textures.h"
 #include "render/feedback_shader.h"
 #include "base/display_modes.h"
+#include "base/flash_settings.h"
 #include "base/platform.h"
 #include "base/screen_state.h"
 #include "shell/pads.h"
@@ -64,9 +65,11 @@ bool answer_info_words(int argc, char** argv) {
             return true;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: kolvane3000 [windowed] [piller]\n"
+            std::printf("usage: kolvane3000 [windowed] [piller] [calm]\n"
                         "  windowed   open a window instead of full screen (also kept in the settings)\n"
                         "  piller     play with the alternative character\n"
+                        "  calm                  fewer flashes: the screen effects fade instead of flickering\n"
+                        "                        (also kept; the options page switches it back)\n"
                         "  --replay FILE         watch a recorded game\n"
                         "  --verify-replay FILE  replay a recorded game without window or sound and\n"
                         "                        check it against this build (exit 0 when it matches)\n"
@@ -98,6 +101,8 @@ void apply_startup_flags(int month, int day, const char* command_line) {
     if ((month == 1 || month == 4) && day == 1) piller_mode = 1;
     if (std::strstr(command_line, "piller")) piller_mode = 1;
     if (std::strstr(command_line, "windowed")) settings.fullscreen = 0;
+    // Asking for the mode by name answers the first-start notice as well.
+    if (std::strstr(command_line, REDUCED_FLASH_WORD)) flash_settings.reduced_flash = flash_settings.notice_shown = true;
 }
 
 int run_program(int argc, char** argv) {
@@ -122,8 +127,13 @@ int run_program(int argc, char** argv) {
     enter_program_directory();
     fill_music_playlist();
     load_settings_and_scores();
+    load_flash_settings();
+    const FlashSettings loaded_flash = flash_settings;
     const UtcDate today = utc_today();
     apply_startup_flags(today.month, today.day, join_command_line(argc, argv).c_str());
+    if (flash_settings.reduced_flash != loaded_flash.reduced_flash || flash_settings.notice_shown != loaded_flash.notice_shown)
+        save_flash_settings();
+    if (!flash_settings.notice_shown) screen_state = SCREEN_NOTICE;
 
     // GLUT gets no command-line words: they are ours. freeglut needs a program name, though.
     char program_name[] = "kolvane3000";

@@ -17,6 +17,8 @@ e2e_setup() {
   # score files, and the generated Data/ through a link.
   cp "$E2E_BIN" "$E2E_DIR/kolvane3000"
   ln -s "$(dirname "$E2E_BIN")/Data" "$E2E_DIR/Data"
+  # A first start shows the photosensitivity notice before the intro: say it was answered.
+  printf 'reduced_flash 0\nnotice_shown 1\n' >"$E2E_DIR/Kolvane3000.flash"
   E2E_PID=""
   trap e2e_cleanup EXIT
   if [ -z "${DISPLAY:-}" ]; then

@@ -53,6 +53,7 @@ export K3_SOAK_STATUS="$WORK/status"
 # The program works beside itself: a copy in a fresh directory, the generated Data/ linked.
 cp "$BIN" "$WORK/kolvane3000"
 ln -s "$(cd "$(dirname "$BIN")" && pwd)/Data" "$WORK/Data"
+printf 'reduced_flash 0\nnotice_shown 1\n' >"$WORK/Kolvane3000.flash"   # no first-start notice
 ( cd "$WORK" && exec ./kolvane3000 windowed ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 PROGRAM_PID=$!
 

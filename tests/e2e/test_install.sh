@@ -25,6 +25,7 @@ ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || e2e_fail "no metai
 mkdir -p "$E2E_DIR/elsewhere" "$E2E_DIR/xdg"
 lib_dir=$(dirname "$(readlink -f "$prefix/games/kolvane3000")")
 mkdir "$lib_dir/Kolvane3000.cfg" "$lib_dir/Kolvane3000.hi"
+printf 'reduced_flash 0\nnotice_shown 1\n' >"$lib_dir/Kolvane3000.flash"   # no first-start notice
 ( cd "$E2E_DIR/elsewhere" && XDG_DATA_HOME="$E2E_DIR/xdg" exec "$prefix/games/kolvane3000" windowed ) \
   >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
 E2E_PID=$!

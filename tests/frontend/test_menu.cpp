@@ -21,7 +21,10 @@ TEST_F(MenuLogic, UpAndDownStopAtPageEdges) {
     const Case cases[] = {
         {0, GLUT_KEY_UP, 0, NONE},           {0, GLUT_KEY_DOWN, 1, SAMPLE_GLTCH04},
         {3, GLUT_KEY_DOWN, 3, NONE},         {3, GLUT_KEY_UP, 2, SAMPLE_GLTCH04},
-        {4, GLUT_KEY_UP, 4, NONE},           {9, GLUT_KEY_DOWN, 9, NONE},
+        {4, GLUT_KEY_UP, MENU_REDUCED_FLASH, SAMPLE_GLTCH04},   // the row above "  Res."
+        {MENU_REDUCED_FLASH, GLUT_KEY_UP, MENU_REDUCED_FLASH, NONE},
+        {MENU_REDUCED_FLASH, GLUT_KEY_DOWN, 4, SAMPLE_GLTCH04},
+        {9, GLUT_KEY_DOWN, 9, NONE},
         {10, GLUT_KEY_UP, 10, NONE},         {16, GLUT_KEY_DOWN, 16, NONE},
         {15, GLUT_KEY_DOWN, 16, SAMPLE_GLTCH04},
         {17, GLUT_KEY_UP, 17, NONE},         {20, GLUT_KEY_DOWN, 20, NONE},
@@ -149,7 +152,7 @@ TEST_F(MenuLogic, ResolutionBrowsingStaysInTheListAndIsForgotten) {
     char text[32];
     menu_item_text(MENU_RESOLUTION, text, sizeof text);
     EXPECT_STREQ(text, "      1280*1024");
-    menu_special(GLUT_KEY_UP, 0, 0);           // first of its page: stays, and keeps the browse
+    menu_special(GLUT_KEY_HOME, 0, 0);         // a key that moves nothing: stays, and keeps the browse
     EXPECT_EQ(res_choice, 2u);
     menu_special(GLUT_KEY_DOWN, 0, 0);
     EXPECT_EQ(menu_item, MENU_FULLSCREEN);

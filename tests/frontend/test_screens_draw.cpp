@@ -85,7 +85,8 @@ TEST_F(ScreensDraw, MenuPagesPutTheirItemsInPlace) {
         {7, "menu-options",
          {text_box(0.065f, 0.525f, 15, p, false), text_box(0.039f, 0.425f, 16, p, false),
           text_box(0.065f, 0.325f, 15, p, false), text_box(0.065f, 0.225f, 15, p, true),
-          text_box(0.065f, 0.125f, 17, p, false), text_box(0.091f, 0.025f, 10, p, false)}},
+          text_box(0.065f, 0.125f, 17, p, false), text_box(0.091f, 0.025f, 10, p, false),
+          text_box(0.039f, 0.625f, 17, p, false)}},   // the reduced-flash row
         {12, "menu-keys",
          {text_box(0.065f, 0.725f, 17, p, false), text_box(0.065f, 0.625f, 17, p, false),
           text_box(0.065f, 0.525f, 17, p, false), text_box(0.065f, 0.425f, 17, p, true),
