@@ -36,7 +36,7 @@ constexpr uint32_t JOYSTICK_POLL_STEPS = 36;
 // presses count: joystick polls happen inside the step loop, after this check.
 void check_hard_drop_chord() {
     const uint32_t now = screen_time;
-    if (now - last_special_time < CHORD_WINDOW_MS && now - last_drop_time < CHORD_WINDOW_MS) {
+    if (hard_drop_chord_due(now)) {
         hard_drop_request = 1;
         last_special_time = NO_PRESS_TIME;
         last_drop_time = NO_PRESS_TIME;
@@ -129,6 +129,10 @@ void draw_stage(int32_t stage) {
 }
 
 }  // namespace
+
+bool hard_drop_chord_due(uint32_t now) {
+    return now - last_special_time < CHORD_WINDOW_MS && now - last_drop_time < CHORD_WINDOW_MS;
+}
 
 // Returns false when the steps left the game screen (the drawing is then skipped).
 bool run_game_steps() {

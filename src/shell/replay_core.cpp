@@ -163,10 +163,18 @@ uint32_t play_hash_index = 0;
 uint32_t play_hashes_matched = 0;
 uint32_t play_hashed_level = 0;
 uint32_t play_poll_index = 0;
-uint32_t play_entry_random = 0;
 bool play_left = false;
 int32_t play_screen = SCREEN_PLAYING;   // where the replayed game stood after its last call
 ReplayCall play_call;
+// The record under way. A watched replay runs a record in pieces, following the watcher's
+// clock, wherever a display call could have ended: no rule tells those end times apart.
+bool play_open = false;
+uint32_t play_done = 0;         // its steps already run
+uint32_t play_end_time = 0;     // the screen time at its end
+uint32_t play_piece_offset = 0; // the first step of the piece under way, within the record
+bool play_splittable = false;
+uint64_t play_view = 0;
+bool play_core_drew = false;
 ReplayProgress play_progress = REPLAY_FINISHED;
 std::string play_failure;
 
@@ -316,6 +324,7 @@ void replay_pad_poll(uint32_t step) {
     if (replay_mode == REPLAY_PLAYING_BACK) {
         if (play_poll_index >= play_call.poll_count) return;
         const ReplayPoll& poll = play_call.polls[play_poll_index];
+        step += play_piece_offset;
         if (poll.offset < step) {
             fail("a pad poll of the recording does not fall on a poll of this build");
             return;
@@ -350,7 +359,7 @@ void replay_after_tick(uint32_t step) {
         if (level == play_hashed_level) return;
         play_hashed_level = level;
         const uint32_t i = play_hash_index++;
-        if (i >= play_data->header.hash_count || play_data->hash_step(i) != play_steps + step ||
+        if (i >= play_data->header.hash_count || play_data->hash_step(i) != play_steps + play_piece_offset + step ||
             play_data->hash_value(i) != game_state_hash()) {
             fail("the game differs from the recording at its change to level " + level_words(level));
         } else {
@@ -360,18 +369,7 @@ void replay_after_tick(uint32_t step) {
 }
 
 void replay_call_ends(uint32_t steps) {
-    if (replay_mode == REPLAY_PLAYING_BACK) {
-        if (play_progress != REPLAY_GOING) return;
-        if (play_call.mask & CALL_SEED) {
-            play_core_state = random_state;
-        } else if (random_state != play_entry_random) {
-            fail("the game drew a random number where the recording's game did not");
-        }
-        if (!play_left && play_poll_index != play_call.poll_count)
-            fail("a pad poll of the recording does not fall on a poll of this build");
-        play_steps += steps;
-        return;
-    }
+    if (replay_mode == REPLAY_PLAYING_BACK) return;   // the player checks each record's end
     if (replay_mode != REPLAY_RECORDING || !rec_active) return;
     rec_in_call = false;
     ReplayCall& c = rec_current;
@@ -449,6 +447,8 @@ bool begin_replay(const ReplayData& data, std::string* error) {
     play_hash_index = 0;
     play_hashes_matched = 0;
     play_left = false;
+    play_open = false;
+    play_piece_offset = 0;
     play_progress = REPLAY_GOING;
     play_failure.clear();
 
@@ -469,45 +469,127 @@ bool begin_replay(const ReplayData& data, std::string* error) {
 
 bool replay_has_calls() { return play_data && play_pos < play_data->header.stream_bytes; }
 
-uint32_t replay_next_time() {
-    if (!replay_has_calls()) return screen_time;
+namespace {
+
+// Decodes the next record without taking it.
+bool peek_record(ReplayCall* next) {
     size_t pos = play_pos;
-    ReplayCall& next = play_call;   // decoded again by the run; only the steps are read here
-    const ReplayCall keep = play_call;
-    uint32_t t = screen_time;
-    if (decode_replay_call(play_data->stream, play_data->header.stream_bytes, &pos, &next)) t += next.steps;
-    play_call = keep;
-    return t;
+    return decode_replay_call(play_data->stream, play_data->header.stream_bytes, &pos, next);
+}
+
+// A record may be cut where the chord check would do nothing and every rule reads the clock as
+// at its end: then the pieces give the core exactly the inputs of the whole. Not with keys (the
+// check notes their time) nor when the check at its end fires (it was then one call).
+bool splittable(const ReplayCall& c, uint32_t end) {
+    return (c.mask & CALL_FLAGS) == 0 && !play_left && !hard_drop_chord_due(end);
+}
+
+bool may_end_at(uint32_t time) { return clock_view(time) == play_view && !hard_drop_chord_due(time); }
+
+bool begin_record() {
+    if (!decode_replay_call(play_data->stream, play_data->header.stream_bytes, &play_pos, &play_call)) {
+        fail("the recording's stream is damaged");
+        return false;
+    }
+    play_end_time = screen_time + play_call.steps;
+    play_splittable = splittable(play_call, play_end_time);
+    play_view = clock_view(play_end_time);
+    // Nothing of the watcher's (a hidden window, a pad unplugged) pauses the recorded game.
+    screen_state = play_screen;
+    if (play_call.mask & CALL_SEED) play_core_state = random_advance(play_core_state, play_call.seed_distance);
+    play_poll_index = 0;
+    play_done = 0;
+    play_core_drew = false;
+    play_open = true;
+    random_state = play_core_state;
+    unpack_flags((play_call.mask & CALL_FLAGS) ? play_call.flags : 0);
+    if ((play_call.mask & CALL_STATE) && play_call.state != encoded_state()) apply_state(play_call.state);
+    return true;
+}
+
+void finish_record() {
+    play_open = false;
+    play_piece_offset = 0;
+    if (play_core_drew && (play_call.mask & CALL_SEED) == 0)
+        fail("the game drew a random number where the recording's game did not");
+    if (!play_left && play_poll_index != play_call.poll_count)
+        fail("a pad poll of the recording does not fall on a poll of this build");
+    play_steps += play_call.steps;
+    if (play_left && play_progress == REPLAY_GOING) {
+        if (replay_has_calls()) fail("the game ended before the recording did");
+        else play_progress = REPLAY_FINISHED;
+    }
+}
+
+// Runs `steps` more of the open record as one display call; the record's end closes it.
+void run_piece(uint32_t steps) {
+    if (play_done != 0) {
+        // As the record's later calls began: the watcher's pictures between the pieces drew
+        // from the generator and may have set the screen state; the core goes on from its own.
+        screen_state = play_screen;
+        random_state = play_core_state;
+        unpack_flags(0);
+    }
+    if (!play_left) {
+        play_piece_offset = play_done;
+        prev_screen_time = screen_time;
+        screen_time += steps;
+        screen_time_f = static_cast<float>(screen_time);
+        run_game_call();
+        if (random_state != play_core_state) {
+            play_core_drew = true;
+            play_core_state = random_state;
+        }
+    }
+    play_done += steps;
+    play_screen = screen_state;
+    if (play_left || play_done >= play_call.steps) finish_record();
+}
+
+}  // namespace
+
+uint32_t replay_next_time() {
+    if (play_open) return play_end_time;
+    ReplayCall next;
+    if (!replay_has_calls() || !peek_record(&next)) return screen_time;
+    return screen_time + next.steps;
 }
 
 ReplayProgress run_replay_call() {
     if (play_progress != REPLAY_GOING) return play_progress;
-    if (!replay_has_calls()) {
-        fail("the recording ended before its game did");
-        return play_progress;
+    if (!play_open) {
+        if (!replay_has_calls()) {
+            fail("the recording ended before its game did");
+            return play_progress;
+        }
+        if (!begin_record()) return play_progress;
     }
-    if (!decode_replay_call(play_data->stream, play_data->header.stream_bytes, &play_pos, &play_call)) {
-        fail("the recording's stream is damaged");
-        return play_progress;
-    }
-    // Nothing of the watcher's (a hidden window, a pad unplugged) pauses the recorded game.
-    screen_state = play_screen;
-    if (play_call.mask & CALL_SEED) play_core_state = random_advance(play_core_state, play_call.seed_distance);
-    random_state = play_core_state;
-    play_entry_random = random_state;
-    unpack_flags((play_call.mask & CALL_FLAGS) ? play_call.flags : 0);
-    play_poll_index = 0;
-    if ((play_call.mask & CALL_STATE) && play_call.state != encoded_state()) apply_state(play_call.state);
-    if (!play_left) {
-        prev_screen_time = screen_time;
-        screen_time += play_call.steps;
-        screen_time_f = static_cast<float>(screen_time);
-        run_game_call();
-    }
-    play_screen = screen_state;
-    if (play_left && play_progress == REPLAY_GOING) {
-        if (replay_has_calls()) fail("the game ended before the recording did");
-        else play_progress = REPLAY_FINISHED;
+    run_piece(play_call.steps - play_done);
+    return play_progress;
+}
+
+ReplayProgress run_replay_until(uint32_t time) {
+    while (play_progress == REPLAY_GOING) {
+        if (!play_open && !replay_has_calls()) return run_replay_call();
+        const uint32_t end = replay_next_time();
+        if (end <= time) {
+            run_replay_call();
+            continue;
+        }
+        if (time <= screen_time) break;
+        if (!play_open) {
+            ReplayCall next;
+            if (!peek_record(&next) || !splittable(next, end)) break;
+            play_view = clock_view(end);
+        } else if (!play_splittable) {
+            break;
+        }
+        uint32_t cut = time;
+        while (cut > screen_time && !may_end_at(cut)) --cut;
+        if (cut == screen_time) break;
+        if (!play_open && !begin_record()) break;
+        run_piece(cut - screen_time);
+        break;
     }
     return play_progress;
 }

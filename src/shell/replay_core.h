@@ -36,9 +36,14 @@ enum ReplayProgress : int32_t { REPLAY_GOING, REPLAY_FINISHED, REPLAY_FAILED };
 // Starts the game of a loaded replay (new_game with its values); false, with a message, when
 // the replay was made by other rules. Saves what watching must not change.
 bool begin_replay(const ReplayData& data, std::string* error);
-// Runs the next recorded display call's core part (the clock, the chord, the steps).
+// Runs the next recorded display call's core part (the clock, the chord, the steps), or the
+// rest of a record that run_replay_until began.
 ReplayProgress run_replay_call();
-// The screen time after the next call, for pacing a watched replay.
+// Runs the game's steps up to screen time `time` where that keeps every core input as
+// recorded: whole records, then as much of the next one as can be cut off exactly. A watched
+// replay follows its clock with it, as smoothly as the game was played.
+ReplayProgress run_replay_until(uint32_t time);
+// The screen time after the next record (or the rest of the one under way).
 uint32_t replay_next_time();
 bool replay_has_calls();
 ReplayProgress replay_progress();

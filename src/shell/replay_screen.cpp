@@ -81,9 +81,7 @@ void watch_display() {
     if (!ended) {
         if (!held) watch_clock += passed * static_cast<uint32_t>(speed);
         keep_music_playing(music_stream, music_channel);
-        while (replay_progress() == REPLAY_GOING && replay_next_time() <= watch_clock) {
-            if (run_replay_call() != REPLAY_GOING) break;
-        }
+        run_replay_until(watch_clock);
         if (replay_progress() != REPLAY_GOING) stop_with(replay_progress());
     }
     // The stages draw the game screen as it was; once the game has left it, its last picture.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -157,7 +158,63 @@ ReplayProgress play_back(const std::string& file, uint32_t draws, std::string* f
     return result;
 }
 
+// Watches a file as the replay screen does: a clock moving `tick` ms per display call, the game
+// following it (`cut`: in pieces; else whole records only), renderer-like draws between. Sums
+// the lag of the game behind the clock over the calls.
+struct Watched {
+    ReplayProgress result = REPLAY_FAILED;
+    uint64_t total_lag = 0;
+};
+
+Watched watch(const std::string& file, uint32_t tick, bool cut) {
+    reset_program_state();
+    static ReplayData data;
+    std::string error;
+    Watched w;
+    EXPECT_TRUE(parse_replay(file, &data, &error)) << error;
+    if (!begin_replay(data, &error)) return w;
+    Script script{5};
+    uint32_t clock = 0;
+    while (replay_progress() == REPLAY_GOING) {
+        clock += tick;
+        if (cut) {
+            run_replay_until(clock);
+        } else {
+            while (replay_progress() == REPLAY_GOING && replay_next_time() <= clock) run_replay_call();
+        }
+        if (replay_progress() != REPLAY_GOING) break;
+        if (replay_next_time() <= clock) ADD_FAILURE() << "a whole record due was left unrun";
+        if (clock > screen_time) w.total_lag += clock - screen_time;
+        for (uint32_t k = script.next(3000); k > 0; --k) next_random();
+    }
+    w.result = replay_progress();
+    end_replay();
+    return w;
+}
+
 }  // namespace
+
+TEST(Replay, WatchingFollowsTheClockInSmallStepsAndStaysExact) {
+    captured.clear();
+    const SessionLog played = play_session(11, true);
+    ASSERT_FALSE(captured.empty());
+    const uint64_t whole_records_lag = watch(captured, 16, false).total_lag;
+    // A normal picture rate, every millisecond, and a clock faster than any record.
+    for (uint32_t tick : {16u, 1u, 133u}) {
+        SCOPED_TRACE(tick);
+        const Watched w = watch(captured, tick, true);
+        EXPECT_EQ(w.result, REPLAY_FINISHED) << replay_failure();
+        EXPECT_EQ(score, played.score);
+        EXPECT_EQ(game_state_hash(), played.final_hash);
+        if (tick == 16u) {
+            // Merged records are cut at the clock instead of waiting to be run whole.
+            std::printf("lag over the replay: whole records %llu ms, cut %llu ms\n",
+                        static_cast<unsigned long long>(whole_records_lag),
+                        static_cast<unsigned long long>(w.total_lag));
+            EXPECT_LT(w.total_lag * 2, whole_records_lag);
+        }
+    }
+}
 
 TEST(Replay, ARecordedGameReplaysToTheSameEndWithOrWithoutPicturesBetween) {
     for (uint64_t seed : {3u, 11u}) {
