@@ -58,7 +58,7 @@ void flat_frame() {
     glNormal3f(0.0f, 0.0f, 1.0f);
 }
 
-void set_material(float r, float g, float b, float a) {
+void set_diffuse_colour(float r, float g, float b, float a) {
     const GLfloat m[4] = {r, g, b, a};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m);
 }
@@ -84,7 +84,7 @@ void level_picture_pass() {
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
-    set_material(1.0f, 1.0f, 1.0f, 1.0f);
+    set_diffuse_colour(1.0f, 1.0f, 1.0f, 1.0f);
     glTranslatef(0.5f, 0.5f, 0.0f);
     draw_level_picture();
 }
@@ -95,7 +95,7 @@ void backdrop_bands_pass() {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    set_material(0.2f, 0.1f, 0.1f, 0.25f);
+    set_diffuse_colour(0.2f, 0.1f, 0.1f, 0.25f);
     window_quad(0.0f, 0.38f * (1.0f + 20.0f * spectrum_peaks[511]));
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
@@ -107,7 +107,7 @@ void speckle_pass() {
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, procedural_textures[TEXTURE_SLOT_SPECKLE]);
     glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
-    set_material(0.875f, 0.875f, 0.875f, 0.5f);
+    set_diffuse_colour(0.875f, 0.875f, 0.875f, 0.5f);
     window_quad(0.37f, 1.0f);
     glDisable(GL_BLEND);
 }
@@ -118,7 +118,7 @@ void cloud_pass() {
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, procedural_textures[TEXTURE_SLOT_CLOUD]);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-    set_material(0.5f, 0.3f, 0.2f, 0.8f);
+    set_diffuse_colour(0.5f, 0.3f, 0.2f, 0.8f);
     const int32_t kept_mag = swap_texture_filter(GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const int32_t kept_min = swap_texture_filter(GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     window_quad(0.0f, 1.0f);
@@ -151,7 +151,7 @@ void plain_quad_pass() {
     flat_frame();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
-    set_material(0.3f, 0.3f, 0.3f, 1.0f);
+    set_diffuse_colour(0.3f, 0.3f, 0.3f, 1.0f);
     window_quad(0.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
 }

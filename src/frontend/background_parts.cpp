@@ -40,7 +40,7 @@ void noise_veil(float t, bool drawn) {
     bind_texture(procedural_textures[TEXTURE_SLOT_SPECKLE]);
     glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
     const float v = 0.25f * std::cos(0.002f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.0003f * t);
-    set_material(0.875f, 0.875f, 0.875f, v * v);
+    set_diffuse_colour(0.875f, 0.875f, 0.875f, v * v);
     if (!drawn) return;
     const float u = fraction(0.13f * t);
     const float coords[4][2] = {{u, 0.0f}, {u, 1.0f}, {u + 1.0f, 1.0f}, {u + 1.0f, 0.0f}};

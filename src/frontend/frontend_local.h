@@ -5,12 +5,10 @@
 #include <cstdint>
 
 #include "audio/game_audio.h"
+#include "gfx/material.h"
 
 // Plays one of the interface sounds and returns its channel (-1 for none).
 int32_t play_interface_sound(NamedSample sample);
-
-// Sets text_material and the diffuse material of front and back faces.
-void set_material(float r, float g, float b, float a);
 
 // Restarts the looping intro stream when it has stopped, at the music volume; `rewind` puts the
 // stream back to its start first (the score table does, the menu does not).

@@ -126,7 +126,7 @@ bool capture_joystick(unsigned int buttons, int x, int y, int z) {
 }
 
 void draw_key_page() {
-    set_material(PLAIN_R, PLAIN_G, PLAIN_B, 1.0f);
+    set_diffuse_colour(PLAIN_R, PLAIN_G, PLAIN_B, 1.0f);
     draw_text("          Key Joy", false, false, LABEL_X, 0.725f, MENU_PITCH, MENU_PITCH);
     for (int32_t action = 0; action < ACTION_COUNT; ++action)
         draw_text(action_label(action, screen_time), false, false, LABEL_X, 0.625f - 0.1f * action,
@@ -135,9 +135,9 @@ void draw_key_page() {
         const int32_t item = MENU_KEYS + action;
         const bool selected = item == menu_item;
         const float g = menu_pulse(screen_time_f);
-        if (!selected) set_material(PLAIN_R, PLAIN_G, PLAIN_B, 1.0f);
-        else if (capturing_binding) set_material(g, g, 0.0f, 1.0f);
-        else set_material(g, g, g, 1.0f);
+        if (!selected) set_diffuse_colour(PLAIN_R, PLAIN_G, PLAIN_B, 1.0f);
+        else if (capturing_binding) set_diffuse_colour(g, g, 0.0f, 1.0f);
+        else set_diffuse_colour(g, g, g, 1.0f);
         char row[18];
         binding_row_text(action, row);
         draw_text(row, selected, false, LABEL_X, 0.625f - 0.1f * action, MENU_PITCH, MENU_PITCH);

@@ -198,7 +198,7 @@ void set_item_colour(int32_t item) {
         g *= 0.4f;
         b *= 0.4f;
     }
-    set_material(r, g, b, 1.0f);
+    set_diffuse_colour(r, g, b, 1.0f);
 }
 
 void draw_item(int32_t item) {
@@ -209,7 +209,7 @@ void draw_item(int32_t item) {
 }
 
 void draw_options_page() {
-    set_material(PLAIN_R, PLAIN_G, PLAIN_B, 1.0f);
+    set_diffuse_colour(PLAIN_R, PLAIN_G, PLAIN_B, 1.0f);
     for (int32_t item = MENU_RESOLUTION; item <= MENU_TOTAL_VOLUME; ++item) {
         const char* label = item == MENU_FULLSCREEN ? fullscreen_label_text(settings.fullscreen != 0)
                                                     : OPTION_LABELS[item - MENU_OPTIONS];

@@ -331,7 +331,7 @@ void draw_menu_background() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-    set_material(1.0f, 1.0f, 1.0f, 1.0f);
+    set_diffuse_colour(1.0f, 1.0f, 1.0f, 1.0f);
     if (layer_drawn(LAYER_TILES)) draw_tiles(menu_phase(screen_time), t);
     // The sprites' and the title's fragments all have alpha 1 (opaque pictures, colours of
     // alpha 1), so dst + src * 1 is what GL_ONE, GL_SRC_ALPHA makes of them, pixel for pixel;

@@ -78,7 +78,7 @@ void draw_piece_rain(float t) {
                 const int32_t v = piece.shape[r * 4 + c];
                 if (has_block_colour(v)) {
                     bind_texture(procedural_textures[v - 1]);
-                    set_material(BLOCK_COLOURS[v][0], BLOCK_COLOURS[v][1], BLOCK_COLOURS[v][2], BLOCK_COLOURS[v][3]);
+                    set_diffuse_colour(BLOCK_COLOURS[v][0], BLOCK_COLOURS[v][1], BLOCK_COLOURS[v][2], BLOCK_COLOURS[v][3]);
                     draw_cube(0.045f);
                 }
                 glPopMatrix();
@@ -118,7 +118,7 @@ void draw_scores_background() {
     noise_veil(t, layer_drawn(LAYER_VEIL));   // the panel blends as the veil left it
     // The panel darkens the area of the table rows.
     glDisable(GL_TEXTURE_2D);
-    set_material(0.3f, 0.3f, 0.3f, 0.1f);
+    set_diffuse_colour(0.3f, 0.3f, 0.3f, 0.1f);
     if (layer_drawn(LAYER_PANEL)) flat_quad(0.075f, 0.05f, 0.92f, 0.76f);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -134,7 +134,7 @@ void draw_scores_tint() {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    set_material(0.05f, 0.05f, 0.15f + 0.05f * std::sin(0.0009f * screen_time_f), 1.0f);
+    set_diffuse_colour(0.05f, 0.05f, 0.15f + 0.05f * std::sin(0.0009f * screen_time_f), 1.0f);
     flat_quad(0.0f, 0.0f, 1.0f, 1.0f);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);

@@ -65,10 +65,10 @@ void store_entry() {
 void set_row_colour(int32_t row, bool pending, float t) {
     const float r = static_cast<float>(row);
     if (pending) {
-        set_material(0.9f + 0.1f * std::sin(0.001f * t + r), 0.9f + 0.1f * std::sin(0.0013f * t + r),
+        set_diffuse_colour(0.9f + 0.1f * std::sin(0.001f * t + r), 0.9f + 0.1f * std::sin(0.0013f * t + r),
                      0.9f + 0.1f * std::sin(0.0009f * t + r), 1.0f);
     } else {
-        set_material(0.4f + 0.2f * std::sin(0.001f * t + r), 0.4f + 0.2f * std::sin(0.0013f * t + r),
+        set_diffuse_colour(0.4f + 0.2f * std::sin(0.001f * t + r), 0.4f + 0.2f * std::sin(0.0013f * t + r),
                      0.6f + 0.3f * std::sin(0.0009f * t + r), 1.0f);
     }
 }
@@ -190,9 +190,9 @@ void scores_joystick(unsigned int buttons, int x, int, int) {
 static void draw_score_texts() {
     // The headings and rows in one draw: only the material changes between them. Their faces read
     // the nearer mipmap level alone: at this size the second level adds nothing a player sees.
-    begin_cube_batch(CUBE_DETAIL_NEARER_LEVEL);
+    begin_cube_batch(DETAIL_NEARER_LEVEL);
     const float t = screen_time_f;
-    set_material(0.9f + 0.1f * std::sin(0.001f * t - 1.0f), 0.9f + 0.1f * std::sin(0.0013f * t - 1.0f),
+    set_diffuse_colour(0.9f + 0.1f * std::sin(0.001f * t - 1.0f), 0.9f + 0.1f * std::sin(0.0013f * t - 1.0f),
                  0.9f + 0.1f * std::sin(0.0009f * t - 1.0f), 1.0f);
     draw_text("TOP PLAYERS", false, false, 0.125f, 0.9f, 0.01f, 0.01f);
     draw_text("score", false, false, 0.245f, 0.775f, 0.005f, 0.005f);

@@ -18,14 +18,6 @@ int32_t play_interface_sound(NamedSample sample) {
     return play_sample(sample);
 }
 
-void set_material(float r, float g, float b, float a) {
-    text_material[0] = r;
-    text_material[1] = g;
-    text_material[2] = b;
-    text_material[3] = a;
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
-}
-
 void keep_intro_music(bool rewind) {
     if (sound_is_playing(intro_channel)) return;
     sound_set_volume(intro_channel, 255);

@@ -30,12 +30,6 @@ void begin_cube_batch(TextureDetail detail = DETAIL_AS_MADE);
 void end_cube_batch();
 void flush_cube_batch();
 
-// Earlier names of the cube details, kept while the menu and score-table files move over.
-using CubeTextureDetail = TextureDetail;
-constexpr TextureDetail CUBE_DETAIL_AS_MADE = DETAIL_AS_MADE;
-constexpr TextureDetail CUBE_DETAIL_NEARER_LEVEL = DETAIL_NEARER_LEVEL;
-constexpr TextureDetail CUBE_DETAIL_NEAREST_TEXEL = DETAIL_NEAREST_TEXEL;
-
 // The rule above is checked, not trusted: with the checks on (always in a debug build, where a
 // break stops the program; tests switch them on), the state a batch was opened with is compared
 // at every cube and at the flush, and a difference counts as a break. The checks read the

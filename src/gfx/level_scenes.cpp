@@ -30,14 +30,6 @@ inline void scene_cube(double half_edge) {
     draw_cube(f(2.0 * half_edge));
 }
 
-void set_material(GLenum which, float r, float g, float b, float a) {
-    text_material[0] = r;
-    text_material[1] = g;
-    text_material[2] = b;
-    text_material[3] = a;
-    glMaterialfv(GL_FRONT_AND_BACK, which, text_material);
-}
-
 void push_projection(double fovy, double z_near, double z_far) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -323,14 +315,14 @@ void draw_level_scene() {
     } else {
         push_projection(45.0, 0.1, 20.0);
     }
-    set_material(GL_DIFFUSE, 0.075f, 0.075f, 0.09999f, 1.0f);
+    set_diffuse_colour(0.075f, 0.075f, 0.09999f, 1.0f);
     // The tunnel has a red glow of its own; the ambient goes back to black for everyone after.
     if (scene == SCENE_TUNNEL) {
         const float glow[4] = {0.55f, 0.05f, 0.06666f, 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, glow);
     }
     // Every cube of a scene shares one state: they go out as one batch, of small faces.
-    begin_cube_batch(CUBE_DETAIL_NEAREST_TEXEL);
+    begin_cube_batch(DETAIL_NEAREST_TEXEL);
     switch (scene) {
         case SCENE_FRACTAL: draw_fractal(t); break;
         case SCENE_STREAM: draw_stream(t); break;

@@ -12,8 +12,6 @@
 #include "game/game_state.h"
 #include "base/screen_state.h"
 
-float text_material[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-
 namespace {
 VertexRecorder quad_recorder;
 }  // namespace
@@ -51,13 +49,13 @@ void draw_digit_cubes(int32_t digit) {
                                  45.0 * (std::sin(0.001 * t + 0.1 * i + 0.01 * k) +
                                          std::cos(0.00045 * t + 0.031 * j + 0.037 * k));
             glRotatef(static_cast<float>(angle), ax, ay, 1.0f);
-            text_material[0] = 0.1f;
-            text_material[2] = 0.1f;
-            text_material[1] = static_cast<float>(
+            diffuse_colour[0] = 0.1f;
+            diffuse_colour[2] = 0.1f;
+            diffuse_colour[1] = static_cast<float>(
                 0.2 + 0.05 * std::sin(0.00023 * t + 0.21 * i) +
                 0.025 * (std::cos(0.031 * j + 0.037 * k + 0.00045 * t) +
                          std::sin(0.1 * i + 0.01 * k + 0.001 * t)));
-            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse_colour);
             draw_cube(0.045f);
             glPopMatrix();
         }

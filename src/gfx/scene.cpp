@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/scene.cpp: the background scene of the playing and paused screens and the decaying
-// spectrum peaks. Every element takes its colour from text_material (the wire grid, unlit, from
+// spectrum peaks. Every element takes its colour from diffuse_colour (the wire grid, unlit, from
 // glColor). Nothing allocates; the only state that lives on between frames is spectrum_peaks.
 #include "gfx/scene.h"
 
@@ -45,14 +45,6 @@ bool read_current_track_tag(const char* frame, char* out, int32_t out_size,
     return true;
 }
 
-void set_diffuse(float r, float g, float b, float a) {
-    text_material[0] = r;
-    text_material[1] = g;
-    text_material[2] = b;
-    text_material[3] = a;
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
-}
-
 const float silence[SCENE_SPECTRUM_BINS] = {};
 uint8_t dither[1024];                      // refilled every frame; only the first 128 bytes are used
 char tag_text[TRACK_TAG_TEXT_SIZE];
@@ -82,13 +74,13 @@ void draw_wire_grid(double t, uint32_t ms) {
             const int32_t q = p * i;
             const double p2 = 20.0 * q;
             const double m = 25.0 * q;
-            text_material[0] = 0.05f;
-            text_material[1] = f(0.025 * (cos(0.00345 * t + 0.0231 * q) + sin(0.031 * t + 0.11 * i)) +
+            diffuse_colour[0] = 0.05f;
+            diffuse_colour[1] = f(0.025 * (cos(0.00345 * t + 0.0231 * q) + sin(0.031 * t + 0.11 * i)) +
                                  0.05 * sin(0.00423 * t + 0.121 * p) + 0.15);
-            text_material[2] = f(0.025 * (cos(0.031 * q + 0.0045 * t) + sin(0.1 * i + 0.01 * t)) +
+            diffuse_colour[2] = f(0.025 * (cos(0.031 * q + 0.0045 * t) + sin(0.1 * i + 0.01 * t)) +
                                  0.05 * sin(0.0023 * t + 0.21 * p) + 0.1);
-            text_material[3] = 1.0f;
-            glColor4fv(text_material);
+            diffuse_colour[3] = 1.0f;
+            glColor4fv(diffuse_colour);
             glPushMatrix();
             glTranslatef(
                 f(((x_wobble + p + 1.53 * sin(0.00057 * (p2 + s))) * x_stretch + 15.0) / 30.0 +
@@ -116,12 +108,12 @@ public:
         recorder_.begin(GL_QUADS, max_quads * 4, true);
     }
     ~ColourBatch() { recorder_.end(); }
-    // The next quads' diffuse colour; text_material follows it.
+    // The next quads' diffuse colour; diffuse_colour follows it.
     void colour(float r, float g, float b) {
-        text_material[0] = r;
-        text_material[1] = g;
-        text_material[2] = b;
-        text_material[3] = 1.0f;
+        diffuse_colour[0] = r;
+        diffuse_colour[1] = g;
+        diffuse_colour[2] = b;
+        diffuse_colour[3] = 1.0f;
         recorder_.colour(r, g, b, 1.0f);
     }
     // One quad as draw_quad sends it (w = 2 half_w, h = 2 half_h, lying at z = h/2), moved
@@ -220,7 +212,7 @@ void draw_spectrum_edges(double t) {
 // Title, artist and the comment ticker, added onto the picture; brighter while paused.
 // Depth test and depth writes are still off from the edges.
 void draw_track_texts(uint32_t ms) {
-    set_diffuse(0.1f, 0.25f, 0.75f, screen_state == SCREEN_PAUSED ? 0.5f : 0.2f);
+    set_diffuse_colour(0.1f, 0.25f, 0.75f, screen_state == SCREEN_PAUSED ? 0.5f : 0.2f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     int32_t ticker_length = 0;

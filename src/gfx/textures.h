@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/textures.h: the OpenGL start-up state and every texture the renderers draw with:
-// the picture textures read from Data/GFX, the ten procedural textures and the screen copy
-// texture.
+// the picture textures read from Data/GFX (picture_textures.cpp), the ten procedural textures
+// and their noise (procedural_textures.cpp), the screen copy texture (screen_copy.cpp), and the
+// start-up that makes them in order (graphics_setup.cpp).
 #pragma once
 #include <cstdint>
 
@@ -54,6 +55,11 @@ extern uint32_t screen_copy_height;
 // Runs once after the window exists and the sound layer has started. Either completes or ends
 // the program through fatal_error when no level picture exists.
 void setup_graphics();
+
+// The parts of setup_graphics, in its order: the ten procedural textures (the speckle draws one
+// number per pixel from the shared generator), then the title, intro and character pictures.
+void make_procedural_textures();
+void load_start_up_pictures();
 
 // Pictures wider or higher than this are refused by read_jpeg.
 constexpr uint32_t MAX_PICTURE_SIDE = 8192;

@@ -62,8 +62,8 @@ struct FrameWaves {
 void draw_merged_bands(const float widths[3]) {
     float half[3] = {0.5f * widths[0], 0.5f * widths[1], 0.5f * widths[2]};
     std::sort(half, half + 3);   // narrowest first
-    const float alpha = text_material[3];
-    float material[4] = {text_material[0], text_material[1], text_material[2], alpha};
+    const float alpha = diffuse_colour[3];
+    float material[4] = {diffuse_colour[0], diffuse_colour[1], diffuse_colour[2], alpha};
     // Quads lie at z = 0.5 and span y -0.5..0.5, as draw_quad(w, 1) sends them.
     const auto rectangle = [](float x0, float x1) {
         recorder.vertex(x1, 0.5f, 0.5f);
@@ -86,7 +86,7 @@ void draw_merged_bands(const float widths[3]) {
         }
         recorder.end();
     }
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse_colour);
 }
 
 void draw_backdrop_bands(float t) {
@@ -95,7 +95,7 @@ void draw_backdrop_bands(float t) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    set_text_material(
+    set_diffuse_colour(
         0.2f + 0.05f * std::sin(0.00023f * t) + 0.025f * (std::sin(0.001f * t) + std::cos(0.00045f * t)),
         0.1f, 0.1f, 0.25f);
     glLoadIdentity();
@@ -112,11 +112,11 @@ void draw_backdrop_bands(float t) {
 void set_light(float t) {
     glLoadIdentity();
     glLightfv(GL_LIGHT0, GL_POSITION, LIGHT_POSITION);
-    text_material[0] = 1.0f;
-    text_material[1] = 1.0f;
-    text_material[2] = 0.9f + 0.025f * std::sin(0.0023f * t) + 0.075f * std::sin(0.00013f * t);
-    text_material[3] = 1.0f;
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, text_material);
+    diffuse_colour[0] = 1.0f;
+    diffuse_colour[1] = 1.0f;
+    diffuse_colour[2] = 0.9f + 0.025f * std::sin(0.0023f * t) + 0.075f * std::sin(0.00013f * t);
+    diffuse_colour[3] = 1.0f;
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse_colour);
     glLightfv(GL_LIGHT0, GL_AMBIENT, LIGHT_AMBIENT);
 }
 
@@ -191,7 +191,7 @@ void draw_empty_cluster(const FrameWaves& w, int r, int c) {
     const float green_wave = std::sin(0.001f * t + 0.1f * fr + 0.01f * k) +
                              std::cos(0.00045f * t + 0.031f * fc + 0.037f * k);
     const float* grey = w.row_grey[r];
-    set_text_material(
+    set_diffuse_colour(
         grey[0] + 0.025f * (std::sin(0.0015f * t + 0.09f * fr + 0.013f * k) +
                             std::cos(0.00041f * t + 0.035f * fc + 0.023f * k)),
         grey[1] + 0.025f * green_wave,
@@ -220,10 +220,10 @@ void draw_special_block(const FrameWaves& w, int r, int value) {
     glRotatef(w.row_sway[r] + static_cast<float>((n4 & 21) - (n5 & 21)), w.sway_axis_x, 1.0f,
               w.sway_axis_z + 0.2f * static_cast<float>(n6 & 5));
     if (value == CELL_SCREEN_EFFECT)
-        set_text_material(w.changing_colour[0], w.changing_colour[1], w.changing_colour[2], 1.0f);
+        set_diffuse_colour(w.changing_colour[0], w.changing_colour[1], w.changing_colour[2], 1.0f);
     else {
         const float* colour = SPECIAL_COLOURS[value - CELL_BURST];
-        set_text_material(colour[0], colour[1], colour[2], 1.0f);
+        set_diffuse_colour(colour[0], colour[1], colour[2], 1.0f);
     }
     draw_cube(BLOCK_EDGE);
 }
@@ -235,12 +235,12 @@ void draw_cell_value(const FrameWaves& w, int r, int c, int32_t value) {
         bind_slot(value - 1);
         sway(w, r);
         const float* colour = BLOCK_COLOURS[value];
-        set_text_material(colour[0], colour[1], colour[2], colour[3]);
+        set_diffuse_colour(colour[0], colour[1], colour[2], colour[3]);
         draw_cube(BLOCK_EDGE);
     } else if (value == CELL_PLAIN_SPECIAL) {
         glBindTexture(GL_TEXTURE_2D, 0);
         sway(w, r);
-        set_text_material(0.0f, 0.0f, 0.0f, 0.0f);
+        set_diffuse_colour(0.0f, 0.0f, 0.0f, 0.0f);
         draw_cube(BLOCK_EDGE);
     } else if (value >= CELL_BURST && value <= CELL_SCREEN_EFFECT) {
         draw_special_block(w, r, value);
@@ -262,7 +262,7 @@ void draw_cell_fade(const FrameWaves& w, int r, int c) {
     bind_slot(remembered - 1);
     sway(w, r);
     const float* colour = BLOCK_COLOURS[remembered];
-    set_text_material(colour[0], colour[1], colour[2], static_cast<float>(f) * colour[3] * 0.001f);
+    set_diffuse_colour(colour[0], colour[1], colour[2], static_cast<float>(f) * colour[3] * 0.001f);
     const float grown = std::sqrt(std::fmax(0.0f, static_cast<float>(1000 - f) * 0.0025f));
     draw_cube(BLOCK_EDGE * (1.0f + grown));
     flush_cube_batch();
@@ -277,7 +277,7 @@ void draw_cell_fade(const FrameWaves& w, int r, int c) {
 void draw_cells(const FrameWaves& w) {
     const bool paused = screen_state == SCREEN_PAUSED;   // the paused board shows only empty cells
     glPushMatrix();
-    begin_cube_batch(CUBE_DETAIL_NEARER_LEVEL);
+    begin_cube_batch(DETAIL_NEARER_LEVEL);
     for (int r = 0; r < DRAWN_ROWS; ++r) {
         const float y = CELL * static_cast<float>(r);
         for (int c = 0; c < BOARD_COLUMNS; ++c) {

@@ -41,7 +41,7 @@ const DialRim dial_rim;
 // onto the picture (no depth test, additive blending, so the order of the pieces does not show).
 // Each vertex carries its segment's colour as its diffuse material, which lights it as setting
 // the material segment by segment would, and the ring goes out in three draws instead of forty
-// (the software renderer allocates for every draw). The material and text_material end as the
+// (the software renderer allocates for every draw). The material and diffuse_colour end as the
 // last rim left them.
 void draw_dial_ring(int q, float t, float lit_red) {
     const bool full = power_bar == POWER_FULL;
@@ -96,7 +96,7 @@ void draw_dial_ring(int q, float t, float lit_red) {
     }
     recorder.end();
     const float* last = rim[DIAL_SEGMENTS - 1];
-    set_text_material(last[0], last[1], last[2], ALPHA);
+    set_diffuse_colour(last[0], last[1], last[2], ALPHA);
 }
 
 // The dial breathes with time and swells with three bands of the music spectrum.
@@ -127,8 +127,8 @@ void draw_bar_full_hint() {
         e = static_cast<float>(screen_time % 30000);
     else
         return;
-    text_material[3] = std::sin((5000.0f - e) * RENDER_PI / 5000.0f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+    diffuse_colour[3] = std::sin((5000.0f - e) * RENDER_PI / 5000.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse_colour);
     const float x = 0.735f - 0.000005f * e;
     const float pitch = 0.002f + 0.0000001f * e;
     draw_text("Press Special Key", false, true, x, 0.3925f, pitch, 0.002f);
@@ -139,8 +139,8 @@ void draw_driller_hint() {
     if (driller_hint <= 0) return;
     const float t = static_cast<float>(driller_hint);
     const float e = 10000.0f - t;
-    text_material[3] = std::pow(std::fmax(0.0f, std::sin(t * RENDER_PI / 10000.0f)), 0.1f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+    diffuse_colour[3] = std::pow(std::fmax(0.0f, std::sin(t * RENDER_PI / 10000.0f)), 0.1f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse_colour);
     const float x = 0.325f - 0.0000125f * e;
     const float pitch = 0.003f + 0.0000002f * e;
     draw_text(" Use Rotate Keys", true, false, x, 0.6125f, pitch, 0.008f);
@@ -193,11 +193,11 @@ void draw_numbers() {
     draw_number(lines_to_go < 0 ? 0u : static_cast<uint64_t>(lines_to_go), 4, 1, false);
 
     float kept[4];
-    for (int n = 0; n < 4; ++n) kept[n] = text_material[n];
-    set_text_material(0.4f, 0.25f, 0.25f, 1.0f);
+    for (int n = 0; n < 4; ++n) kept[n] = diffuse_colour[n];
+    set_diffuse_colour(0.4f, 0.25f, 0.25f, 1.0f);
     draw_text("lines", false, false, 0.15f, 0.805f, 0.00275f, 0.00325f);
     draw_text(" to go", lines_to_go == 1, false, 0.15f, 0.705f, 0.00275f, 0.00325f);
-    set_text_material(kept[0], kept[1], kept[2], kept[3]);
+    set_diffuse_colour(kept[0], kept[1], kept[2], kept[3]);
 
     place_number(0.01f, 0.55f, 0.15f, 0.15f, 0.15f);
     draw_number(pieces_locked, 4, 0, false);
@@ -228,8 +228,8 @@ void draw_all_clear() {
     const float t = static_cast<float>(all_clear_timer);
     const float e = 8000.0f - t;
     begin_additive_text(2);
-    text_material[3] = std::sqrt(std::fmax(0.0f, std::sin(t * RENDER_PI / 8000.0f)));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+    diffuse_colour[3] = std::sqrt(std::fmax(0.0f, std::sin(t * RENDER_PI / 8000.0f)));
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse_colour);
     draw_text("ALL CLEAR!", false, false, 1.05f - 0.0003f * e, 0.4f, 0.02f, 0.03f);
     end_additive_text();
 }
@@ -237,7 +237,7 @@ void draw_all_clear() {
 // Four mirrored fours grow from the centre of the board outwards and fade in three seconds.
 void draw_quadro_fours() {
     const float t = std::fmin(3000.0f, static_cast<float>(quadro_timer));
-    text_material[3] = 0.85f * std::sqrt(std::fmax(0.0f, t / 3000.0f));
+    diffuse_colour[3] = 0.85f * std::sqrt(std::fmax(0.0f, t / 3000.0f));
     begin_additive_text(2);
     const float k = 0.1f + 0.8f * std::sqrt((3000.0f - t) / 3000.0f);
     const float places[4][4] = {
@@ -268,7 +268,7 @@ void draw_hud() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    text_material[3] = 1.0f;
+    diffuse_colour[3] = 1.0f;
     draw_numbers();
     if (all_clear_timer != 0) draw_all_clear();
     if (quadro_timer != 0) draw_quadro_fours();

@@ -59,7 +59,7 @@ void draw_flip_flash() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     const float a = flip_flash_alpha(flash_settings.reduced_flash,
                                      1.0f - std::fabs(std::cos(static_cast<float>(board_flip) * RENDER_PI / 1000.0f)));
-    set_diffuse(0.25f, 0.25f, 0.5f, a);
+    set_diffuse_material(0.25f, 0.25f, 0.5f, a);
     const float no_ambient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, no_ambient);
     glColor4f(1.0f, 1.0f, 1.0f, a);
@@ -88,7 +88,7 @@ void draw_pause_overlay() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
-    set_diffuse(0.1f, 0.1f, 0.1f, 0.1f);
+    set_diffuse_material(0.1f, 0.1f, 0.1f, 0.1f);
     glLoadIdentity();
     band_quad(0.2f, 0.85f);
 
@@ -97,7 +97,7 @@ void draw_pause_overlay() {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_STIPPLE);
-    set_diffuse(0.75f, 0.1f, 0.1f, 1.0f);
+    set_diffuse_material(0.75f, 0.1f, 0.1f, 1.0f);
     draw_text(" GAME", false, false, 0.11f, 0.7f, 0.02f, 0.02f);
     draw_text("PAUSED", false, false, 0.11f, 0.5f, 0.02f, 0.02f);
     glDisable(GL_POLYGON_STIPPLE);
@@ -111,9 +111,9 @@ void draw_pause_overlay() {
         const bool selected = item == pause_selection;
         if (selected) {
             const float p = 0.25f + 0.75f * std::fabs(std::sin(0.0025f * screen_time_f));
-            set_text_material(p, p, p, 1.0f);
+            set_diffuse_colour(p, p, p, 1.0f);
         } else {
-            set_text_material(0.5f, 0.5f, 0.3f, 1.0f);
+            set_diffuse_colour(0.5f, 0.5f, 0.3f, 1.0f);
         }
         draw_text(items[item], selected, false, 0.355f, rows[item], 0.0075f, 0.0075f);
     }
@@ -130,30 +130,30 @@ void draw_game_over_overlay() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
     const float fade = 0.0001f * ft;
-    set_diffuse(0.05f, 0.05f, 0.06666f, fade * fade);
+    set_diffuse_material(0.05f, 0.05f, 0.06666f, fade * fade);
     glLoadIdentity();
     band_quad(0.0f, 1.0f);
 
     // Bounces five times with a shrinking height and settles as the fade ends.
     const float b = fade * fade * fade * fade * std::fabs(std::sin(ft * RENDER_PI / 2000.0f));
     glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
-    set_diffuse(0.1f, 0.1f, 0.1f, 0.1f);
+    set_diffuse_material(0.1f, 0.1f, 0.1f, 0.1f);
     band_quad(0.37f + b, 0.75f + b);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_STIPPLE);
-    set_text_material(0.75f, 0.1f, 0.1f, 1.0f);
+    set_diffuse_colour(0.75f, 0.1f, 0.1f, 1.0f);
 
     const EndTexts texts = end_texts(level);
     if (texts.bonus != nullptr) {
         draw_text(texts.first, false, false, 0.11f, 0.6f + b, 0.00675f, 0.02f);
         draw_text(texts.second, false, false, 0.11f, 0.4f + b, 0.00675f, texts.second_row_pitch);
         // The bonus line does not bounce; it ripples.
-        set_diffuse(0.9f, 0.9f, 0.9f, 1.0f);
+        set_diffuse_material(0.9f, 0.9f, 0.9f, 1.0f);
         draw_text(texts.bonus, true, false, 0.28f, 0.5f, 0.008f, 0.01f);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse_colour);
     } else {
         draw_text(texts.first, false, false, 0.11f, 0.6f + b, 0.02f, 0.02f);
         draw_text(texts.second, false, false, 0.11f, 0.4f + b, 0.02f, 0.02f);
@@ -171,7 +171,7 @@ void draw_level_change_noise() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     bind_slot(TEXTURE_SLOT_SPECKLE);
-    set_diffuse(1.0f, 1.0f, 1.0f, 1.0f);
+    set_diffuse_material(1.0f, 1.0f, 1.0f, 1.0f);
     glLoadIdentity();
     const float n = static_cast<float>(next_random());
     const float s = level_noise_offset(flash_settings.reduced_flash, 0.13f * n - std::floor(0.13f * n));

@@ -64,7 +64,7 @@ void draw_rescue_picture() {
     character_blend();
     glDisable(GL_LIGHTING);
     glBindTexture(GL_TEXTURE_2D, picture_name(character_images[(screen_time / 256) % 3]));
-    set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
+    set_diffuse_colour(1.0f, 1.0f, 1.0f, 1.0f);
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(0.85f, 0.5f, 0.0f);
@@ -96,7 +96,7 @@ void draw_landing_outline(float piece_x, float piece_y, int32_t landing, int i, 
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glTranslatef(CELL * static_cast<float>(piece_column + j), CELL * static_cast<float>(landing + i), 0.0f);
     glBindTexture(GL_TEXTURE_2D, 0);
-    set_text_material(0.125f, 0.125f, 0.4f, alpha);
+    set_diffuse_colour(0.125f, 0.125f, 0.4f, alpha);
     recorder.begin(GL_QUADS, 4);
     recorder.normal(0.0f, 0.0f, 1.0f);
     recorder.vertex(0.0225f, 0.0225f, 0.0225f);
@@ -111,7 +111,7 @@ void draw_landing_outline(float piece_x, float piece_y, int32_t landing, int i, 
 
 void set_piece_colour(int32_t value, float alpha) {
     const float* colour = BLOCK_COLOURS[value];
-    set_text_material(colour[0], colour[1], colour[2], alpha * colour[3]);
+    set_diffuse_colour(colour[0], colour[1], colour[2], alpha * colour[3]);
 }
 
 void draw_falling_piece(float t, float alpha) {
@@ -241,7 +241,7 @@ void draw_ball_play(float t) {
     begin_cube_batch();   // the five cubes change only their matrix and material
     glPushMatrix();
     bind_slot(4);
-    set_text_material(0.9f, 0.3f, 0.3f, 1.0f);
+    set_diffuse_colour(0.9f, 0.3f, 0.3f, 1.0f);
     glTranslatef(0.475f * paddle_x + 0.0125f, 0.9f, 0.0f);
     glScalef(squeeze, 1.0f, 1.0f);
     for (int n = 0; n < 4; ++n) {
@@ -251,7 +251,7 @@ void draw_ball_play(float t) {
     glPopMatrix();
     glPushMatrix();
     bind_slot(4);
-    set_text_material(0.9f, 0.9f, 0.9f, 1.0f);
+    set_diffuse_colour(0.9f, 0.9f, 0.9f, 1.0f);
     glTranslatef(0.475f * ball_x - 0.0125f, ball_y - 0.0125f, 0.0f);
     glScalef(squeeze, 1.0f, 1.0f);
     glRotatef(200000.0f * std::sin(0.00089f * t) * ball_dx, 0.0f, 0.0f, 1.0f);
@@ -289,7 +289,7 @@ int32_t driller_picture() {
 
 void draw_driller_play() {
     glPushMatrix();
-    set_text_material(0.9f, 0.9f, 0.9f, 1.0f);
+    set_diffuse_colour(0.9f, 0.9f, 0.9f, 1.0f);
     glTranslatef(0.475f * driller_x - 0.0125f, driller_y - 0.0125f, 0.0f);
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
@@ -299,7 +299,7 @@ void draw_driller_play() {
 
     // Two cells wide, standing on its position.
     glBindTexture(GL_TEXTURE_2D, picture_name(character_images[driller_picture()]));
-    set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
+    set_diffuse_colour(1.0f, 1.0f, 1.0f, 1.0f);
     glScalef(0.1f, 0.1f, 1.0f);
     glTranslatef(0.0f, 0.25f, 0.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

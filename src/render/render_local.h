@@ -8,21 +8,6 @@
 
 constexpr float RENDER_PI = 3.14159265358979f;
 
-// Fills text_material and makes it the diffuse material of front and back faces.
-inline void set_text_material(float red, float green, float blue, float alpha) {
-    text_material[0] = red;
-    text_material[1] = green;
-    text_material[2] = blue;
-    text_material[3] = alpha;
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, text_material);
-}
-
-// A diffuse material that leaves text_material as it is.
-inline void set_diffuse(float red, float green, float blue, float alpha) {
-    const float colour[4] = {red, green, blue, alpha};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
-}
-
 inline void bind_slot(int slot) {
     glBindTexture(GL_TEXTURE_2D, procedural_textures[slot]);
 }

@@ -26,11 +26,11 @@ void draw_replay_mark(int32_t speed, bool held, const char* message, const char*
     }
     // A slow pulse: seen at a glance, not in the way of the board.
     const float p = 0.7f + 0.3f * std::fabs(std::sin(0.002f * static_cast<float>(elapsed_time_source())));
-    set_text_material(p, 0.85f * p, 0.2f, 1.0f);
+    set_diffuse_colour(p, 0.85f * p, 0.2f, 1.0f);
     // The bottom right corner: the one place of the playing screen that nothing else uses.
     draw_text(text, false, false, 0.71f, 0.02f, 0.004f, 0.004f);
     if (message) {
-        set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
+        set_diffuse_colour(1.0f, 1.0f, 1.0f, 1.0f);
         draw_text(message, false, false, 0.22f, 0.55f, 0.0045f, 0.0045f);
         if (message2) draw_text(message2, false, false, 0.22f, 0.49f, 0.0045f, 0.0045f);
     }

@@ -104,7 +104,7 @@ void draw_score_particles() {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    set_text_material(1.0f, 1.0f, 1.0f, 1.0f);
+    set_diffuse_colour(1.0f, 1.0f, 1.0f, 1.0f);
     constexpr float HALF = 0.00225f;
     // Every particle in one draw: each particle's place is added to its vertices (the same sums
     // a translation in the matrix would make).
@@ -164,7 +164,7 @@ void draw_interference() {
     glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
     const float band_alpha =
         std::pow(std::fabs(0.25f * std::cos(0.0012f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.00023f * t)), 10.0f);
-    text_material[3] = band_alpha;
+    diffuse_colour[3] = band_alpha;
 
     // At most every other pixel of a row passes.
     for (uint8_t& byte : interference_stipple) byte = static_cast<uint8_t>(next_random() & 85);
@@ -196,7 +196,7 @@ void draw_interference() {
     }
     recorder.end();
     const float last = 0.75f - 0.05f * 9.0f;
-    set_text_material(last, last, last, band_alpha);
+    set_diffuse_colour(last, last, last, band_alpha);
 
     // A speckle layer that scrolls sideways fast modulates the picture.
     glDisable(GL_POLYGON_STIPPLE);
@@ -204,7 +204,7 @@ void draw_interference() {
     bind_slot(TEXTURE_SLOT_SPECKLE);
     glBlendFunc(GL_DST_COLOR, GL_SRC_ALPHA);
     const float speckle = 0.25f * std::cos(0.002f * t + spectrum_peaks[8]) + 0.75f * std::sin(0.0003f * t);
-    set_text_material(0.875f, 0.875f, 0.875f, speckle * speckle);
+    set_diffuse_colour(0.875f, 0.875f, 0.875f, speckle * speckle);
     full_screen_quad(fraction(0.13f * t));
 
     update_cloud_texture();
@@ -214,7 +214,7 @@ void draw_interference() {
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
     const float tint = static_cast<float>(level / 5);
     const float dim = screen_state == SCREEN_PAUSED ? 0.1f : 1.0f;
-    set_text_material(dim * std::fabs(std::sin(tint)), dim * std::fabs(std::sin(0.75f * tint + 100.0f)),
+    set_diffuse_colour(dim * std::fabs(std::sin(tint)), dim * std::fabs(std::sin(0.75f * tint + 100.0f)),
                       dim * std::fabs(std::sin(0.666f * tint + 300.0f)),
                       0.666f + 0.333f * std::fabs(0.25f * std::cos(0.00013f * t) + 0.75f * std::sin(0.0003f * t)));
     // The cloud is smooth noise, 256 texels stretched over the screen: neighbouring texels differ
@@ -245,7 +245,7 @@ void draw_screen_feedback() {
     glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
     const float g = std::fmax(0.0f, 0.8f * std::sin((t - 4400.0f) * 0.0005416539f) + 0.2f * std::sin(0.0023f * t));
     const float k = feedback_strength;   // 1 but while the reduced-flash mode fades it
-    set_text_material(k, k, k, 1.0f - k * g * g * g);
+    set_diffuse_colour(k, k, k, 1.0f - k * g * g * g);
 
     // Drawn 0.5 % larger about the centre, so repeated frames stream outwards.
     glLoadIdentity();

@@ -14,6 +14,7 @@
 #include "game/game.h"
 #include "game/game_state.h"
 #include "gfx/draw_buffers.h"
+#include "gfx/material.h"
 #include "gfx/scene.h"
 #include "gfx/textures.h"
 #include "render/board_renderer.h"
@@ -47,17 +48,12 @@ void check_hard_drop_chord() {
 
 bool on_game_screen() { return screen_state == SCREEN_PLAYING || screen_state == SCREEN_PAUSED; }
 
-void set_white_material() {
-    static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-}
-
 // Stage 0: the level picture over the whole screen, the scene, and the two breathing logos.
 void draw_background_stage() {
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));
-    set_white_material();
+    set_diffuse_material(1.0f, 1.0f, 1.0f, 1.0f);
     glLoadIdentity();
     glTranslatef(0.5f, 0.5f, 0.0f);
     glNormal3f(0.0f, 0.0f, 1.0f);   // lit like the board: facing the viewer
@@ -71,7 +67,7 @@ void draw_background_stage() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-    set_white_material();
+    set_diffuse_material(1.0f, 1.0f, 1.0f, 1.0f);
     const double T = screen_time_f;
     for (int F = 1; F <= 2; ++F) {
         const ImageTexture& logo = intro_images[F - 1];

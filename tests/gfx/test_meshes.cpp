@@ -192,20 +192,20 @@ TEST_F(MeshesTest, DigitCubesKeepTheMatrixAndTheAlpha) {
     glScalef(3.0f, 3.0f, 3.0f);
     GLfloat before[16], after[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, before);
-    text_material[3] = 0.37f;
+    diffuse_colour[3] = 0.37f;
     for (float t : {0.0f, 777.0f, 123456.0f}) {
         screen_time_f = t;
         draw_digit_cubes(3);
         glGetFloatv(GL_MODELVIEW_MATRIX, after);
         for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]);
-        EXPECT_EQ(text_material[3], 0.37f);
-        EXPECT_EQ(text_material[0], 0.1f);
-        EXPECT_EQ(text_material[2], 0.1f);
-        EXPECT_GE(text_material[1], 0.1f);   // dark green, breathing: 0.2 +- 0.05 +- 0.05
-        EXPECT_LE(text_material[1], 0.3f);
+        EXPECT_EQ(diffuse_colour[3], 0.37f);
+        EXPECT_EQ(diffuse_colour[0], 0.1f);
+        EXPECT_EQ(diffuse_colour[2], 0.1f);
+        EXPECT_GE(diffuse_colour[1], 0.1f);   // dark green, breathing: 0.2 +- 0.05 +- 0.05
+        EXPECT_LE(diffuse_colour[1], 0.3f);
         GLfloat diffuse[4];
         glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-        EXPECT_EQ(diffuse[1], text_material[1]);
+        EXPECT_EQ(diffuse[1], diffuse_colour[1]);
     }
 }
 

@@ -98,7 +98,7 @@ TEST_F(CubeBatchRuleTest, TheCubesOwnMatrixMaterialAndTextureMayChange) {
         glLoadIdentity();
         glTranslatef(0.2f * i, 0.5f, 0.0f);
         glRotatef(30.0f * i, 1.0f, 1.0f, 0.0f);
-        set_diffuse(0.2f * i, 0.5f, 0.3f, 1.0f);
+        set_diffuse_colour(0.2f * i, 0.5f, 0.3f, 1.0f);
         bind_slot(i);
         if (i == 2) glDisable(GL_LIGHTING);   // flushes by itself
         draw_cube(0.1f);

@@ -213,13 +213,13 @@ TEST_F(CubeFastPathTest, TextOnItsOwnLooksTheSame) {
         set_clock(20000);
         begin_frame();
         bind_slot(0);
-        set_text_material(0.8f, 0.6f, 0.3f, 1.0f);
+        set_diffuse_colour(0.8f, 0.6f, 0.3f, 1.0f);
         draw_text("KOLVANE 3000: 0123456789", true, false, 0.05f, 0.5f, 0.006f, 0.008f);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
-        set_text_material(0.2f, 0.3f, 0.9f, 0.5f);
+        set_diffuse_colour(0.2f, 0.3f, 0.9f, 0.5f);
         draw_text("added over it", false, false, 0.1f, 0.45f, 0.01f, 0.012f);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
@@ -281,13 +281,13 @@ TEST_F(CubeFastPathTest, SmallFaceBatchesReadTheNearerMipmapLevelAndKeepTheFilte
     constexpr float EDGE = 26.0f / HEIGHT;
     const struct {
         DrawPath path;
-        CubeTextureDetail detail;
+        TextureDetail detail;
         int low, high;   // the face centre's red
     } cases[] = {
-        {DrawPath::LITERAL, CUBE_DETAIL_NEAREST_TEXEL, 160, 200},   // the literal path always blends
-        {DrawPath::GAME, CUBE_DETAIL_AS_MADE, 160, 200},
-        {DrawPath::GAME, CUBE_DETAIL_NEARER_LEVEL, 250, 255},
-        {DrawPath::GAME, CUBE_DETAIL_NEAREST_TEXEL, 250, 255},
+        {DrawPath::LITERAL, DETAIL_NEAREST_TEXEL, 160, 200},   // the literal path always blends
+        {DrawPath::GAME, DETAIL_AS_MADE, 160, 200},
+        {DrawPath::GAME, DETAIL_NEARER_LEVEL, 250, 255},
+        {DrawPath::GAME, DETAIL_NEAREST_TEXEL, 250, 255},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(c.path) << ", detail " << c.detail);
