@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tests/e2e/soak_observer.cpp: linked into kolvane3000_glcheck, the real program with a check at
-// every picture. Every buffer swap first asks OpenGL for errors (one is a failure: it is written
-// to stderr and the program aborts). After every picture and every display call it publishes a
-// read-only view of the screens and the game to the file named by K3_SOAK_STATUS, for the soak's
-// driver. Nothing here writes game state.
-#include <GL/gl.h>
+// every picture, which the end-to-end tests and the soak run. Every buffer swap first asks OpenGL
+// for errors (one is a failure: it is written to stderr and the program aborts). After every
+// picture, every display call and every key press it publishes a read-only view of the screens
+// and the game to the file named by K3_SOAK_STATUS, for the soak's driver and for the tests'
+// waits (tests/e2e/lib.sh). Nothing here writes game state: it stands in front of a few GLUT
+// functions (the swap, the redisplay request and the two key callbacks' setters) and calls them.
+#include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -20,6 +23,7 @@
 #include "frontend/key_config.h"
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
+#include "gfx/intro.h"
 #include "game/game_state.h"
 #include "soak_status.h"
 
@@ -29,6 +33,7 @@ SoakStatus* status = nullptr;
 bool status_tried = false;
 uint64_t pictures = 0;
 int32_t last_screen = -1;
+uint64_t keys = 0;
 
 const char* gl_error_name(GLenum error) {
     switch (error) {
@@ -93,6 +98,21 @@ void publish(bool picture) {
     s.name_entry = screen_state == SCREEN_SCORES && name_entry_active();
     s.level = level;
     s.music_track = music_track;
+    s.intro_phase = intro_phase;
+    s.intro_counter = intro_counter;
+    s.keys = keys;
+    s.window_width = settings.window_width;
+    s.window_height = settings.window_height;
+    s.music_volume = settings.music_volume;
+    s.sfx_volume = settings.sfx_volume;
+    s.fullscreen = settings.fullscreen;
+    s.score = score;
+    uint32_t waiting = 0;
+    for (int32_t i = 0; i < POPUP_SLOTS; ++i) waiting += popup_timer[i] > 0 && popup_value[i] > 0;
+    s.popups_waiting = waiting;
+    s.pieces_locked = pieces_locked;
+    s.name_length = name_cursor;
+    s.window_id = static_cast<uint64_t>(glXGetCurrentDrawable());
     std::memcpy(s.key_binding, settings.key_binding, sizeof(s.key_binding));
     std::memcpy(s.piece_grid, piece_grid, sizeof(s.piece_grid));
     std::memcpy(s.board, board, sizeof(s.board));
@@ -104,7 +124,43 @@ void publish(bool picture) {
     __atomic_add_fetch(&s.sequence, 1, __ATOMIC_ACQ_REL);   // even: whole
 }
 
+using KeyboardCallback = void (*)(unsigned char, int, int);
+using SpecialCallback = void (*)(int, int, int);
+KeyboardCallback screen_keyboard = nullptr;
+SpecialCallback screen_special = nullptr;
+
+// A test presses a key and waits until `keys` has grown: the screen has then acted on it.
+void counted_keyboard(unsigned char key, int x, int y) {
+    if (screen_keyboard != nullptr) screen_keyboard(key, x, y);
+    ++keys;
+    publish(false);
+}
+
+// freeglut hands the modifier keys to the special callback too; a test types "Z" as Shift and z
+// and waits for the letter, so those are not counted.
+void counted_special(int key, int x, int y) {
+    if (screen_special != nullptr) screen_special(key, x, y);
+    if (key < GLUT_KEY_SHIFT_L || key > GLUT_KEY_SUPER_R) ++keys;
+    publish(false);
+}
+
 }  // namespace
+
+// Every screen installs its key callbacks through these two; the program's own stand in front of
+// freeglut's and install a counting callback that calls the screen's.
+extern "C" void glutKeyboardFunc(KeyboardCallback callback) {
+    using Set = void (*)(KeyboardCallback);
+    static Set real_set = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "glutKeyboardFunc"));
+    screen_keyboard = callback;
+    real_set(callback != nullptr ? counted_keyboard : nullptr);
+}
+
+extern "C" void glutSpecialFunc(SpecialCallback callback) {
+    using Set = void (*)(SpecialCallback);
+    static Set real_set = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "glutSpecialFunc"));
+    screen_special = callback;
+    real_set(callback != nullptr ? counted_special : nullptr);
+}
 
 // The program's own glutSwapBuffers stands in front of freeglut's and calls it.
 extern "C" void glutSwapBuffers() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// tests/e2e/soak_status.h: what the soak's observer (linked into the checked program) publishes
-// after every picture, and the soak's driver reads: a plain record in a shared file.
+// tests/e2e/soak_status.h: what the observer (linked into the checked program) publishes after
+// every picture, display call and key, and the soak's driver and the end-to-end tests read (the
+// latter through e2e_status): a plain record in a shared file.
 #pragma once
 #include <cstdint>
 
@@ -26,4 +27,18 @@ struct SoakStatus {
     uint64_t mode_pictures[3];   // pictures drawn in falling, ball and driller play
     uint64_t games;              // games started (the playing screen entered from the menu)
     int32_t music_track;         // playlist slot of the game track playing, 0 for none
+    // What the end-to-end tests wait for (new fields go at the end: e2e_status prints by name).
+    uint32_t intro_phase;        // 0 the logo, 1 the partner picture, 2 done
+    uint32_t intro_counter;      // ms into the current intro picture; keys count from 3000
+    uint64_t keys;               // key presses handed to the screens' callbacks (no modifiers)
+    int32_t window_width;        // the window as the program last asked GLUT for it
+    int32_t window_height;
+    uint32_t music_volume;       // the settings record, as the exit handler will write it
+    uint32_t sfx_volume;
+    int32_t fullscreen;
+    uint32_t score;              // booked points
+    uint32_t popups_waiting;     // score pop-ups whose points are not booked yet
+    uint32_t pieces_locked;
+    uint32_t name_length;        // characters typed at the score table's name entry
+    uint64_t window_id;          // the X window drawn into (tests find theirs by it, not by title)
 };

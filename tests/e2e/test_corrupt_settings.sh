@@ -17,28 +17,10 @@ stop_program() {
   kill -TERM "$E2E_PID"
   e2e_wait_exit || e2e_fail "exit status $? after SIGTERM"
 }
-# Waits for the full-screen warning and dismisses it; fails when none shows.
-dismiss_warning() {
-  for _ in $(seq 1 100); do
-    box=$(xwininfo -root -tree 2>/dev/null | grep '"glQORB"' | awk '{print $1}' | head -n 1 || true)
-    if [ -n "$box" ]; then
-      sleep 0.3
-      xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
-      return 0
-    fi
-    e2e_alive
-    sleep 0.1
-  done
-  e2e_fail "no full-screen warning"
-}
-wait_window() {
-  for _ in $(seq 1 100); do
-    E2E_WID=$(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$E2E_WID" ] && return 0
-    e2e_alive
-    sleep 0.1
-  done
-  e2e_fail "no window"
+# The window the program drew its first picture in, at the size it keeps for the settings.
+expect_window() {
+  e2e_wait_for "a window of $desktop ($1)" "window_width == ${desktop% *} && window_height == ${desktop#* }"
+  [ "$(window_size)" = "$desktop" ] || e2e_fail "window $(window_size) ($1), not the desktop's $desktop"
 }
 desktop=$(screen_size)
 
@@ -48,8 +30,7 @@ desktop=$(screen_size)
 } > "$CFG"
 [ "$(stat -c %s "$CFG")" -eq 68 ] || e2e_fail "the test's file is not 68 bytes"
 e2e_start
-sleep 2
-[ "$(window_size)" = "$desktop" ] || e2e_fail "window $(window_size), not the desktop's $desktop"
+expect_window "huge size read"
 stop_program
 [ "$(on_disk)" = "$desktop" ] || e2e_fail "saved size $(on_disk), not the desktop's $desktop"
 
@@ -58,11 +39,9 @@ stop_program
   for v in 100 102 103 101 2147483745 2147483763 2147483648 2147483649 2147483651 1 2 4; do le32 "$v"; done
 } > "$CFG"
 e2e_launch
-dismiss_warning
-wait_window
-sleep 2
-e2e_alive
-[ "$(window_size)" = "$desktop" ] || e2e_fail "window $(window_size) after the warning, not the desktop's $desktop"
+e2e_dismiss_box glQORB
+e2e_wait_window
+expect_window "after the warning"
 grep -q "Could not find Fullscreen Mode" "$E2E_DIR/stderr.txt" || e2e_fail "the warning's text"
 stop_program
 [ "$(fullscreen_on_disk)" = "0" ] || e2e_fail "full screen still saved"
@@ -70,8 +49,8 @@ stop_program
 
 # The next start opens the window without a warning.
 e2e_start
-sleep 2
-xwininfo -root -tree | grep -q '"glQORB"' && e2e_fail "the warning again at the next start"
-[ "$(window_size)" = "$desktop" ] || e2e_fail "window $(window_size) at the next start"
+# The warning comes before the window: with the first picture drawn, none came.
+[ -z "$(e2e_find_box glQORB)" ] || e2e_fail "the warning again at the next start"
+expect_window "at the next start"
 stop_program
 e2e_pass

@@ -3,6 +3,7 @@
 # `cmake --install` gives a game that starts from any directory: the command in games, Data/
 # beside the program, the desktop entry, the software-centre data, the icons and the manual.
 source "$(dirname "$0")/lib.sh"
+e2e_own_display "$@"
 e2e_setup "$@"
 
 build_dir=$(dirname "$E2E_BIN")
@@ -29,17 +30,11 @@ printf 'reduced_flash 0\nnotice_shown 1\n' >"$lib_dir/Kolvane3000.flash"   # no 
 ( cd "$E2E_DIR/elsewhere" && XDG_DATA_HOME="$E2E_DIR/xdg" exec "$prefix/games/kolvane3000" windowed ) \
   >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
 E2E_PID=$!
-for _ in $(seq 1 100); do
-  E2E_WID=$(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1 || true)
-  [ -n "$E2E_WID" ] && break
-  kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "installed program ended early"
-  sleep 0.1
-done
-[ -n "$E2E_WID" ] || e2e_fail "installed program opened no window"
-sleep 1.0
+# The installed program publishes nothing: it has started once its window shows the intro.
+e2e_wait_lit_window "$E2E_PID"
 e2e_shot installed
-e2e_skip_intro
-e2e_keys 0.3 Down Down Down Return        # "   Quit"
+# Ended as a logout ends it: it leaves through its exit handlers and saves.
+kill -TERM "$E2E_PID"
 e2e_wait_exit || e2e_fail "exit status $?"
 [ -f "$E2E_DIR/xdg/kolvane3000/Kolvane3000.cfg" ] || e2e_fail "settings not in the per-user directory"
 [ -f "$E2E_DIR/xdg/kolvane3000/Kolvane3000.hi" ] || e2e_fail "scores not in the per-user directory"

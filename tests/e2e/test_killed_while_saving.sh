@@ -12,15 +12,17 @@ cp "$E2E_DIR/Kolvane3000.hi" "$E2E_DIR/old.hi"
 
 LD_PRELOAD="$shim" e2e_start windowed
 e2e_skip_intro
-e2e_keys 0.4 Return Return Return         # Start Game, 40 Level, All Music
-sleep 1.0
-for _ in 1 2; do e2e_keys 0.15 Down Down Down Down Down Down Down Down Down Down; done
-sleep 2.5
-e2e_keys 0.5 Escape
-e2e_keys 0.4 Down Return                  # " Quit"
-sleep 1.0; e2e_alive
+e2e_keys Return Return Return             # Start Game, 40 Level, All Music
+e2e_wait_screen $SCREEN_PLAYING
+e2e_drop_pieces 2
+e2e_wait_for "points booked" "score > 0"
+e2e_keys Escape
+e2e_wait_screen $SCREEN_PAUSED
+e2e_keys Down Return                      # " Quit"
+e2e_wait_for "the name entry" "screen == SCREEN_SCORES && name_entry == 1"
 e2e_type "KIL"
-e2e_keys 0.5 Return                       # stores and writes: killed half way
+e2e_wait_for "the typed name" "name_length == 3"
+e2e_key_nowait Return                     # stores and writes: killed half way
 status=0
 e2e_wait_exit || status=$?
 [ "$status" -eq 137 ] || e2e_fail "expected the process to be killed, status $status"

@@ -13,7 +13,8 @@ ln -s "$real_data/GFX" "$E2E_DIR/Data/GFX"
 ln -s "$real_data/Samples" "$E2E_DIR/Data/Samples"
 
 e2e_launch windowed
-sleep 1; e2e_shot message
+e2e_wait_box "kolvane 3000"
+e2e_shot message
 e2e_dismiss_boxes_until_exit
 status=0
 e2e_wait_exit || status=$?

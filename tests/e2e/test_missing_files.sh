@@ -5,16 +5,14 @@
 # garbage settings and score files (the game runs).
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
-real_data="$(dirname "$E2E_BIN")/Data"
+real_data="$(cd "$(dirname "$E2E_BIN")" && pwd)/Data"
 
 # A private Data/ of links to the real files, so one can be taken away.
 make_data_without() {
   rm -rf "$E2E_DIR/Data"
-  mkdir -p "$E2E_DIR/Data"
-  ( cd "$real_data" && find . -type f ! -name .complete ) | while read -r f; do
-    mkdir -p "$E2E_DIR/Data/$(dirname "$f")"
-    [ "$f" = "./$1" ] || ln -s "$real_data/$f" "$E2E_DIR/Data/$f"
-  done
+  cp -rs "$real_data" "$E2E_DIR/Data"      # one process: a file at a time took a minute when busy
+  rm -f "$E2E_DIR/Data/.complete"
+  [ "$1" = none ] || rm "$E2E_DIR/Data/$1"
 }
 
 # Runs the program (with optional key presses to start a game), dismisses the message box,
@@ -24,14 +22,11 @@ expect_message() {
   head -c 120 /dev/zero > "$E2E_DIR/Kolvane3000.hi"
   e2e_launch windowed
   if [ "$start_game" = yes ]; then
-    for _ in $(seq 1 100); do
-      E2E_WID=$(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1 || true)
-      [ -n "$E2E_WID" ] && break
-      sleep 0.1
-    done
-    [ -n "$E2E_WID" ] || e2e_fail "no window ($message)"
     e2e_skip_intro
-    e2e_keys 0.3 Return Return Return
+    e2e_keys Return Return                # Start Game, 40 Level
+    # All Music starts the game, whose first track change stops at the missing file: the key
+    # never comes back from the message box, so nothing waits for it.
+    e2e_key_nowait Return
   fi
   e2e_dismiss_boxes_until_exit
   local status=0
@@ -68,12 +63,13 @@ SDL_AUDIODRIVER=no_such_driver expect_message "Could not init audio" no
 
 # A missing picture other than the first level picture has no message of its own: the game
 # starts with a blank picture in its place.
+# (The logo, the intro's first picture: it shows blank, and the intro goes on to the menu.)
 make_data_without "GFX/Qorb.jpg"
 e2e_start windowed
-sleep 2; e2e_alive
-kill "$E2E_PID" 2>/dev/null || true
-wait "$E2E_PID" 2>/dev/null || true
-E2E_PID=""
+e2e_skip_intro
+e2e_alive
+kill "$E2E_PID"
+e2e_wait_exit || true
 make_data_without "none"
 
 # Garbage and short settings and score files: the game starts and runs.
@@ -81,6 +77,7 @@ head -c 13 /dev/urandom > "$E2E_DIR/Kolvane3000.cfg"
 head -c 77 /dev/urandom > "$E2E_DIR/Kolvane3000.hi"
 printf '\x00\x04\x00\x00\x00\x03\x00\x00\x00' > "$E2E_DIR/Kolvane3000.cfg"   # 1024 x 768, windowed cut short
 e2e_start windowed
-sleep 2; e2e_alive
+e2e_skip_intro
+e2e_alive
 e2e_shot garbage_files
 e2e_pass

@@ -6,14 +6,16 @@ e2e_setup "$@"
 
 e2e_start windowed
 e2e_skip_intro
-e2e_keys 0.3 Down Return                  # " Options"
-e2e_keys 0.2 Down Down                    # "  Music Vol."
-e2e_keys 0.05 Left Left Left Left Left    # 192 -> 187
-e2e_keys 0.2 Down                         # "  Total Vol."
-e2e_keys 0.05 Left Left Left              # 255 -> 252
+e2e_keys Down Return                      # " Options"
+e2e_keys Down Down                        # "  Music Vol."
+e2e_keys Left Left Left Left Left         # 192 -> 187
+e2e_keys Down                             # "  Total Vol."
+e2e_keys Left Left Left                   # 255 -> 252
+e2e_wait_for "the volumes set" "music_volume == 187 && sfx_volume == 252" 5
 e2e_shot options
-e2e_keys 0.3 Down Down Return             # "      Back"
-e2e_keys 0.3 Down Down Down Return        # "   Quit"
+e2e_keys Down Down Return                 # "      Back"
+e2e_keys Down Down Down                   # "   Quit"
+e2e_key_nowait Return                     # the program ends in the key's callback
 e2e_wait_exit || e2e_fail "exit status $?"
 
 settings=$("$E2E_READ_SCORES" "$E2E_DIR" | grep '^settings')
@@ -23,10 +25,10 @@ echo "$settings" | grep -q "fullscreen 0 music 187 sfx 252" || e2e_fail "setting
 # Ended from outside (SIGTERM, as at a logout), the game still saves its settings.
 e2e_start windowed
 e2e_skip_intro
-e2e_keys 0.3 Down Return                  # " Options"
-e2e_keys 0.2 Down Down                    # "  Music Vol."
-e2e_keys 0.05 Right Right                 # 187 -> 189
-sleep 0.5
+e2e_keys Down Return                      # " Options"
+e2e_keys Down Down                        # "  Music Vol."
+e2e_keys Right Right                      # 187 -> 189
+e2e_wait_for "the volume set" "music_volume == 189" 5
 kill -TERM "$E2E_PID"
 e2e_wait_exit || e2e_fail "exit status $? after SIGTERM"
 settings=$("$E2E_READ_SCORES" "$E2E_DIR" | grep '^settings')

@@ -6,35 +6,40 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 
-# The same program with a thread standing in for the player's hands on a pad.
-cp "$(dirname "$E2E_BIN")/e2e_pad_player" "$E2E_DIR/kolvane3000"
+# The same observed program with a thread standing in for the player's hands on a pad.
+cp "$(dirname "$E2E_READ_SCORES")/e2e_pad_player" "$E2E_DIR/kolvane3000"
 # Ten empty entries (all-zero bytes scramble to themselves): any score enters the table.
 head -c 120 /dev/zero > "$E2E_DIR/Kolvane3000.hi"
 
 # Waits up to $2 seconds for the pad player to report $1.
 wait_report() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    grep -q "pad player: $1" "$E2E_DIR/stdout.txt" && return 0
+  local deadline=$(( $(e2e_now_ms) + $2 * 1000 ))
+  until grep -q "pad player: $1" "$E2E_DIR/stdout.txt"; do
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "program ended while waiting for: $1"
-    sleep 0.1
+    if grep -q "pad player: FAILED" "$E2E_DIR/stdout.txt" || [ "$(e2e_now_ms)" -ge "$deadline" ]; then
+      e2e_read_status
+      cat "$E2E_DIR/stdout.txt" >&2
+      e2e_fail "the pad player never reported: $1"
+    fi
+    sleep "$E2E_POLL"
   done
-  cat "$E2E_DIR/stdout.txt" >&2
-  e2e_fail "the pad player never reported: $1"
 }
 
 e2e_start windowed
-wait_report "pad plugged in" 30
-wait_report "game started" 60
+wait_report "pad plugged in" 60
+wait_report "game started" 120
 e2e_shot playing
-wait_report "unplugged, game paused" 60
+wait_report "unplugged, game paused" 180
 e2e_shot paused
-wait_report "at the score table" 30
-sleep 1.0
+wait_report "at the score table" 60
+e2e_wait_for "the name entry" "screen == SCREEN_SCORES && name_entry == 1"
 e2e_type "PAD"
-e2e_keys 0.5 Return
+e2e_wait_for "the typed name" "name_length == 3"
+e2e_keys Return
+e2e_wait_for "the name stored" "name_entry == 0"
 e2e_shot scores
-kill -TERM "$E2E_PID" 2>/dev/null || true
-e2e_wait_exit || true
+kill -TERM "$E2E_PID"
+e2e_wait_exit || e2e_fail "exit status $? after SIGTERM"
 
 table=$("$E2E_READ_SCORES" "$E2E_DIR")
 echo "$table"
