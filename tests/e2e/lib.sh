@@ -19,7 +19,8 @@
 #   e2e_skip_intro             skips both intro pictures, each once it takes keys, then waits for
 #                              the menu
 #   e2e_keys KEY...            presses keys (xdotool names) one at a time; each returns once the
-#                              program has taken it (a leading pause from older tests is ignored)
+#                              program has taken it, or has ended (a leading pause from older
+#                              tests is ignored)
 #   e2e_key_nowait KEY         presses a key whose handling never returns (it ends the program
 #                              or stops in a message box); waits for nothing
 #   e2e_type TEXT              types TEXT the same way, a character at a time
@@ -38,7 +39,7 @@
 # The published names (see e2e_status.cc): pid pictures updates screen menu_item capturing
 # play_mode pause_selection end_fade piece_row piece_column power_bar name_entry level games
 # music_track intro_phase intro_counter keys window_width window_height music_volume sfx_volume
-# fullscreen score popups_waiting pieces_locked name_length window_id.
+# fullscreen score popups_waiting pieces_locked name_length window_id replay_mode replay_progress.
 set -euo pipefail
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -148,6 +149,7 @@ e2e_wait_for() {
     e2e_read_status
     e2e_holds "$expr" && return 0
     if [ -n "$E2E_PID" ] && ! kill -0 "$E2E_PID" 2>/dev/null; then
+      [ -z "${E2E_EXIT_OK:-}" ] || return 0
       e2e_fail "the program ended while waiting for $what ($expr)"
     fi
     [ "$(e2e_now_ms)" -lt "$deadline" ] || e2e_fail "waited ${seconds} s for $what ($expr)"
@@ -191,7 +193,9 @@ e2e_press() {
   local before
   before=$(e2e_value keys)
   xdotool windowfocus --sync "$E2E_WID" "$@" 2>/dev/null || e2e_fail "could not send $what"
-  e2e_wait_for "the program to take $what" "keys > $before" 30
+  # A key that ends the program (" Quit", Escape from a replay) was taken too: the caller's
+  # e2e_wait_exit judges how it ended.
+  E2E_EXIT_OK=1 e2e_wait_for "the program to take $what" "keys > $before" 30
 }
 
 # Presses keys one at a time; each returns once the program's key callback has run.

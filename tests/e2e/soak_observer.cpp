@@ -24,6 +24,7 @@
 #include "frontend/menu.h"
 #include "frontend/score_screen.h"
 #include "gfx/intro.h"
+#include "shell/replay_core.h"
 #include "game/game_state.h"
 #include "soak_status.h"
 
@@ -113,6 +114,8 @@ void publish(bool picture) {
     s.pieces_locked = pieces_locked;
     s.name_length = name_cursor;
     s.window_id = static_cast<uint64_t>(glXGetCurrentDrawable());
+    s.replay_mode = replay_mode;
+    s.replay_progress = replay_mode == REPLAY_PLAYING_BACK ? replay_progress() : REPLAY_GOING;
     std::memcpy(s.key_binding, settings.key_binding, sizeof(s.key_binding));
     std::memcpy(s.piece_grid, piece_grid, sizeof(s.piece_grid));
     std::memcpy(s.board, board, sizeof(s.board));

@@ -41,4 +41,6 @@ struct SoakStatus {
     uint32_t pieces_locked;
     uint32_t name_length;        // characters typed at the score table's name entry
     uint64_t window_id;          // the X window drawn into (tests find theirs by it, not by title)
+    int32_t replay_mode;         // 0 off, 1 recording, 2 playing back
+    int32_t replay_progress;     // while playing back: 0 going, 1 finished, 2 failed
 };

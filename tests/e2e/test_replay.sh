@@ -12,34 +12,51 @@ head -c 120 /dev/zero > "$E2E_DIR/Kolvane3000.hi"
 
 # Waits up to $2 seconds for the file $1.
 wait_for_file() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
+  local deadline=$(( $(e2e_now_ms) + $2 * 1000 ))
+  until [ -s "$1" ]; do
+    e2e_alive
+    [ "$(e2e_now_ms)" -lt "$deadline" ] || e2e_fail "no $1 after $2 s"
+    sleep "$E2E_POLL"
   done
-  e2e_fail "no $1 after $2 s"
+}
+
+# Drop and Special together: a hard drop, which waits until the piece has fallen below the top.
+hard_drop() {
+  local landed
+  e2e_read_status
+  landed=$(e2e_value pieces_locked)
+  e2e_press "Down and s" key Down s
+  e2e_wait_for "the hard-dropped piece to land" "pieces_locked > $landed"
 }
 
 e2e_start windowed
 e2e_skip_intro
-e2e_keys 0.4 Return Return Return       # Start Game, 40 Level, All Music
-sleep 1.0; e2e_alive
+e2e_keys Return Return Return           # Start Game, 40 Level, All Music
+e2e_wait_screen $SCREEN_PLAYING
 for _ in 1 2 3; do
-  e2e_keys 0.15 Left Up Right Down Down Down Down Down Down Down Down Down Down
-  xdotool windowfocus --sync "$E2E_WID" key Down s   # Drop and Special together: a hard drop
+  e2e_keys Left Up Right
+  e2e_drop_pieces 1
+  hard_drop
 done
-e2e_keys 0.5 Escape                     # pause ...
-e2e_keys 0.5 Escape                     # ... and resume
-e2e_keys 0.15 Right Right a Down Down Down Down Down Down
-e2e_keys 0.5 Escape
-e2e_keys 0.4 Down Return                 # " Quit": the game ends, its replay is written
-wait_for_file "$E2E_DIR/Kolvane3000-last.replay" 10
+e2e_keys Escape                         # pause ...
+e2e_wait_screen $SCREEN_PAUSED
+e2e_keys Escape                         # ... and resume
+e2e_wait_screen $SCREEN_PLAYING
+e2e_keys Right Right a
+e2e_drop_pieces 1
+e2e_keys Escape
+e2e_wait_screen $SCREEN_PAUSED
+e2e_keys Down Return                    # " Quit": the game ends, its replay is written
+e2e_wait_for "the name entry" "screen == SCREEN_SCORES && name_entry == 1"
+wait_for_file "$E2E_DIR/Kolvane3000-last.replay" 30
 e2e_type "REP"
-e2e_keys 0.5 Return
-wait_for_file "$E2E_DIR/Kolvane3000-01.replay" 10
+e2e_wait_for "the typed name" "name_length == 3"
+e2e_keys Return
+wait_for_file "$E2E_DIR/Kolvane3000-01.replay" 30
 cmp -s "$E2E_DIR/Kolvane3000-last.replay" "$E2E_DIR/Kolvane3000-01.replay" ||
   e2e_fail "the entry's replay is not the last game's"
-kill -TERM "$E2E_PID" 2>/dev/null || true
-e2e_wait_exit || true
+kill -TERM "$E2E_PID"
+e2e_wait_exit || e2e_fail "exit status $? after SIGTERM"
 
 size=$(stat -c %s "$E2E_DIR/Kolvane3000-01.replay")
 echo "replay of the played game: $size bytes"
@@ -70,13 +87,15 @@ open(p, 'wb').write(bytes(b))
 PY
 before=$(md5sum "$E2E_DIR/Kolvane3000.cfg" "$E2E_DIR/Kolvane3000.hi")
 e2e_start windowed --replay Kolvane3000-01.replay
-sleep 3.0; e2e_alive
+e2e_wait_for "the replay playing" "replay_mode == 2 && screen == SCREEN_PLAYING && pictures > 30"
 e2e_shot replay
-e2e_keys 0.3 8                            # eight times as fast: the game ends soon after
-sleep 4.0; e2e_alive
+e2e_keys 8                                # eight times as fast: the game ends soon after
+e2e_wait_for "the replay's end" "replay_progress != 0" 180
+e2e_alive
 e2e_shot replay_end
+e2e_holds "replay_progress == 1" || e2e_fail "the watched replay did not finish cleanly"
 grep -q "does not match" "$E2E_DIR/stderr.txt" && e2e_fail "the watched replay did not match"
-e2e_keys 0.3 Escape
+e2e_keys Escape                           # ends the program
 e2e_wait_exit || e2e_fail "watching did not end with status 0"
 after=$(md5sum "$E2E_DIR/Kolvane3000.cfg" "$E2E_DIR/Kolvane3000.hi")
 [ "$before" = "$after" ] || e2e_fail "watching wrote the settings or the score table"
