@@ -11,7 +11,7 @@ SCREEN_MENU=3
 desktop_setup() {
   local glcheck
   glcheck="$(dirname "$E2E_BIN")/kolvane3000_glcheck"
-  [ -x "$glcheck" ] || e2e_fail "no $glcheck (configure with -DK3_GL_CHECK=ON)"
+  [ -x "$glcheck" ] || e2e_fail "no $glcheck (configure with -DK3_E2E=ON)"
   cp "$glcheck" "$E2E_DIR/kolvane3000"
   export K3_SOAK_STATUS="$E2E_DIR/status"
 }
