@@ -15,7 +15,8 @@ cmake --build build -j "$jobs"
 xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build --output-on-failure -j "$jobs"
 scripts/package-test.sh   # the Debian packages: dpkg-buildpackage, lintian, autopkgtest
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DK3_WERROR=ON -DK3_SANITIZE=ON -DK3_ASSETS=OFF >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DK3_WERROR=ON -DK3_SANITIZE=ON -DK3_ASSETS=OFF \
+  -DK3_BENCH=OFF -DK3_E2E=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
