@@ -196,6 +196,15 @@ e2e_press() {
   # A key that ends the program (" Quit", Escape from a replay) was taken too: the caller's
   # e2e_wait_exit judges how it ended.
   E2E_EXIT_OK=1 e2e_wait_for "the program to take $what" "keys > $before" 30
+  # The menus tell a held key from a fresh press by a press that follows its own release within
+  # a millisecond. A release still queued when the next key arrives would be handled in the same
+  # pass as that press and make it look held (seen once on a loaded machine: a "Start Game"
+  # Return ignored). So the next key waits until the program has gone on through further passes
+  # of its loop, which handle every event queued before them.
+  [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null || return 0
+  local taken
+  taken=$(e2e_value updates)
+  E2E_EXIT_OK=1 e2e_wait_for "the program to go on after $what" "updates > $taken + 4" 30
 }
 
 # Presses keys one at a time; each returns once the program's key callback has run.
