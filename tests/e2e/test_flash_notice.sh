@@ -18,7 +18,7 @@ wait_flash_file() {
 }
 
 e2e_start windowed
-sleep 1.5
+e2e_wait_for "the notice shown" "screen == 5 && pictures > 2"
 e2e_shot notice
 [ ! -e "$FLASH" ] || e2e_fail "the notice was answered before any key"
 e2e_keys 0.3 Down Up Return               # "Fewer Flashes" again, chosen
