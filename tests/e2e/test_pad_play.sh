@@ -3,6 +3,8 @@
 # A game played with a pad through the real program: a scripted virtual pad (no hardware)
 # starts a game from the intro, moves and drops pieces; pulled out, it pauses the game; a pad
 # plugged in next chooses " Quit"; the name typed at the score table reaches the score file.
+# The game's kept replay (pad polls, the pause of the unplugging, the pad's quit) verifies
+# headless to the table's score, and watched in a smaller window at 8x it ends as recorded.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 
@@ -46,4 +48,30 @@ echo "$table"
 echo "$table" | grep -q "name PAD" || e2e_fail "the typed name is not in the score file"
 score=$(echo "$table" | grep "name PAD" | awk '{print $2}')
 [ "$score" -gt 0 ] || e2e_fail "the pad's game scored $score"
+
+replay="$E2E_DIR/Kolvane3000-01.replay"
+[ -s "$replay" ] || e2e_fail "the pad's game left no replay with its entry"
+echo "replay of the pad's game: $(stat -c %s "$replay") bytes"
+out=$("$E2E_DIR/kolvane3000" --verify-replay "$replay") || e2e_fail "the pad's replay does not verify: $out"
+echo "$out"
+echo "$out" | grep -q "^score $score " || e2e_fail "verify's score is not the table's $score"
+
+# Watched by the plain observed program (no scripted hands) in a window of another size.
+cp "$E2E_BIN" "$E2E_DIR/kolvane3000"
+python3 - "$E2E_DIR/Kolvane3000.cfg" <<'PY'
+import struct, sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+b[0:8] = struct.pack('<ii', 512, 384)
+open(p, 'wb').write(bytes(b))
+PY
+e2e_start windowed --replay Kolvane3000-01.replay
+e2e_wait_for "the replay playing" "replay_mode == 2 && screen == SCREEN_PLAYING && pictures > 10"
+e2e_keys 8
+e2e_wait_for "the replay's end" "replay_progress != 0" 180
+e2e_shot replay_end
+e2e_holds "replay_progress == 1" || e2e_fail "the watched pad game did not end as recorded"
+e2e_holds "score == $score" || e2e_fail "the watched pad game ended with another score"
+e2e_keys Escape
+e2e_wait_exit || e2e_fail "watching did not end with status 0"
 e2e_pass
