@@ -27,6 +27,7 @@ struct BenchOptions {
     bool run_heap = true;
     bool run_floor = true;       // the playing screen's whole-window passes alone (play_floor.cpp)
     bool run_assetgen = true;
+    bool run_replay = true;      // a 30-minute game's replay: file size and verify time
     bool tsv = false;            // --tsv: the figures as tab-separated lines on stdout, the report on stderr
 };
 
@@ -109,6 +110,7 @@ void heap_trace_origins(bool on);
 
 // ---- the sections, in the order the run prints them ----------------------------------------
 void bench_game_steps(const BenchOptions& options);
+void bench_replay(const BenchOptions& options);
 void bench_mixer(const BenchOptions& options);
 // Through a private PulseAudio server (skipped when it is not installed).
 void bench_audio_latency(const BenchOptions& options);

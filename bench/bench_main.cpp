@@ -65,7 +65,7 @@ void usage() {
         "usage: k3_bench [DATA_DIR] [--only=LIST] [--frames=N] [--steps=N] [--game-seconds=N]\n"
         "                [--ms-per-display=N] [--quick] [--tsv]\n"
         "  DATA_DIR           the directory holding Data/ (default: the program's own directory)\n"
-        "  --only=LIST        any of steps,mixer,latency,pictures,heap,startup,assetgen,\n"
+        "  --only=LIST        any of steps,replay,mixer,latency,pictures,heap,startup,assetgen,\n"
         "                     floor (the playing screen's whole-window passes; with pictures too),\n"
         "                     or menus (the intro, menu and score-table pictures alone),\n"
         "                     comma separated\n"
@@ -107,6 +107,7 @@ bool parse(int argc, char** argv, BenchOptions& options) {
             const std::string list = "," + word.substr(7) + ",";
             auto has = [&](const char* name) { return list.find(std::string(",") + name + ",") != std::string::npos; };
             options.run_steps = has("steps");
+            options.run_replay = has("replay");
             options.run_mixer = has("mixer");
             options.run_latency = has("latency");
             options.run_pictures = has("pictures") || has("menus");
@@ -196,6 +197,10 @@ int main(int argc, char** argv) {
 
     if (options.run_steps) {
         bench_game_steps(options);
+        print_load();
+    }
+    if (options.run_replay) {
+        bench_replay(options);
         print_load();
     }
     if (options.run_mixer) {
