@@ -4,7 +4,9 @@
 # at random through every screen for a while, on an X server of its own: it must keep drawing,
 # never end or report an OpenGL error, and reach ball and driller play. In a run of 20 minutes or
 # more its resident memory may not grow by more than 2 MB after a ten-minute warm-up (the first
-# games load tracks, sample sets and pictures; a shorter run only records the curve).
+# games load tracks, sample sets and pictures; a shorter run only records the curve). Every game
+# that ends leaves its replay (the driver copies each one); each must verify headless to the
+# end its recording says, and the verified games must include ball and driller play.
 #
 # Usage: soak.sh PROGRAM OUT_DIR DRIVER [SECONDS [SEED]]
 # The test command runs five minutes; the hour by hand, from the build directory:
@@ -49,6 +51,9 @@ done
 export DISPLAY=":$(head -n 1 "$WORK/displayfd")"
 export SDL_AUDIODRIVER=dummy
 export K3_SOAK_STATUS="$WORK/status"
+export K3_SOAK_PROGRAM_DIR="$WORK"
+export K3_SOAK_GAMES="$WORK/games"
+mkdir -p "$K3_SOAK_GAMES"
 
 # The program works beside itself: a copy in a fresh directory, the generated Data/ linked.
 cp "$BIN" "$WORK/kolvane3000"
@@ -81,4 +86,24 @@ value() { sed -n "s/^$1=//p" "$WORK/driver.txt"; }
 [ "$(value SOAK_BALL)" -gt 0 ] || fail "no game reached ball play"
 [ "$(value SOAK_DRILLER)" -gt 0 ] || fail "no game reached driller play"
 [ "$SECONDS_TO_RUN" -lt 1200 ] || [ "$(value SOAK_GROWTH_KB)" -le "$MAX_GROWTH_KB" ] || fail "resident memory grew by $(value SOAK_GROWTH_KB) kB after the warm-up"
+
+# The random player's games, each verified from its replay without window or sound.
+[ "$(value SOAK_REPLAYS_MISSING)" -eq 0 ] || fail "$(value SOAK_REPLAYS_MISSING) ended game(s) left no new replay"
+verified=0
+verified_ball=0
+verified_driller=0
+while read -r name ball driller; do
+  out=$("$WORK/kolvane3000" --verify-replay "$K3_SOAK_GAMES/$name" 2>&1) || {
+    cp "$K3_SOAK_GAMES/$name" "$OUT/soak-unverified-$name" 2>/dev/null || true
+    fail "the replay of $name (ball $ball, driller $driller) does not verify: $out"
+  }
+  echo "$name ($(stat -c %s "$K3_SOAK_GAMES/$name") bytes, ball $ball, driller $driller): $(echo "$out" | tr '\n' ' ')"
+  verified=$((verified + 1))
+  verified_ball=$((verified_ball + ball))
+  verified_driller=$((verified_driller + driller))
+done < <(cat "$K3_SOAK_GAMES/list.txt" 2>/dev/null)
+[ "$verified" -gt 0 ] || fail "no game ended, so no replay was verified"
+[ "$verified_ball" -gt 0 ] || fail "none of the $verified verified games reached ball play"
+[ "$verified_driller" -gt 0 ] || fail "none of the $verified verified games reached driller play"
+echo "soak: $verified games verified from their replays ($verified_ball with ball play, $verified_driller with driller play)"
 echo "PASS: soak of $SECONDS_TO_RUN s"

@@ -9,6 +9,11 @@
 // exits 0 when the program is still running and never stopped drawing, 1 otherwise. The caller
 // judges the memory curve and the play reached.
 //
+// With K3_SOAK_PROGRAM_DIR (where the program keeps its files) and K3_SOAK_GAMES (a directory)
+// set, each game that ends leaves a copy of its replay there, game-N.replay, and a line
+// "game-N.replay BALL DRILLER" in list.txt (1 where the game reached that play, else 0), so
+// that the caller can verify the random player's games.
+//
 // The keys are random, but weighted so that games last and get somewhere: in falling play most
 // pieces are placed where a simple evaluation likes them (so lines clear and the power bar
 // fills), the special is fired when the bar is full, and later in a game the pieces are piled up
@@ -23,6 +28,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -506,6 +512,77 @@ void menu(const SoakStatus& s) {
     }
 }
 
+// ---- the games' replays ----------------------------------------------------------------------
+
+struct FileIdentity {
+    ino_t inode = 0;
+    long long mtime_ns = 0;
+    off_t size = 0;
+    bool operator==(const FileIdentity& o) const {
+        return inode == o.inode && mtime_ns == o.mtime_ns && size == o.size;
+    }
+};
+
+bool identify(const std::string& path, FileIdentity* out) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || st.st_size <= 0) return false;
+    out->inode = st.st_ino;
+    out->mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    out->size = st.st_size;
+    return true;
+}
+
+// Copies the last game's replay once the program has written a new one after a game's end.
+struct ReplayKeeper {
+    std::string program_dir, games_dir;
+    FileIdentity copied;          // the last file copied
+    bool waiting = false;         // a game ended; its replay is not copied yet
+    double ended_at = 0;
+    bool ball = false, driller = false;
+    int kept = 0, missing = 0;
+
+    bool enabled() const { return !program_dir.empty() && !games_dir.empty(); }
+
+    void game_ended(double t, bool saw_ball, bool saw_driller) {
+        if (!enabled()) return;
+        if (waiting) ++missing;   // the one before never came
+        waiting = true;
+        ended_at = t;
+        ball = saw_ball;
+        driller = saw_driller;
+    }
+
+    void poll(double t) {
+        if (!waiting) return;
+        const std::string last = program_dir + "/Kolvane3000-last.replay";
+        FileIdentity now_id;
+        if (identify(last, &now_id) && !(now_id == copied)) {
+            FILE* in = std::fopen(last.c_str(), "rb");
+            const std::string name = "game-" + std::to_string(kept + 1) + ".replay";
+            FILE* out = std::fopen((games_dir + "/" + name).c_str(), "wb");
+            if (in != nullptr && out != nullptr) {
+                char buffer[65536];
+                size_t n = 0;
+                while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, n, out);
+            }
+            if (in != nullptr) std::fclose(in);
+            if (out != nullptr) std::fclose(out);
+            FILE* list = std::fopen((games_dir + "/list.txt").c_str(), "a");
+            if (list != nullptr) {
+                std::fprintf(list, "%s %d %d\n", name.c_str(), ball ? 1 : 0, driller ? 1 : 0);
+                std::fclose(list);
+            }
+            copied = now_id;
+            ++kept;
+            waiting = false;
+        } else if (t - ended_at > 10.0) {
+            ++missing;
+            waiting = false;
+        }
+    }
+};
+ReplayKeeper keeper;
+
 // ---- the memory curve -----------------------------------------------------------------------
 
 void write_plot(const std::string& path, const std::vector<long>& kb, int warm_up_minutes) {
@@ -560,6 +637,9 @@ int main(int argc, char** argv) {
     const std::string out = argv[4];
     rng.seed(argc > 5 ? static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)) : 1u);
     const int warm_up_minutes = seconds >= 20 * 60 ? 10 : 0;   // a short run only records the curve
+    if (const char* dir = getenv("K3_SOAK_PROGRAM_DIR")) keeper.program_dir = dir;
+    if (const char* dir = getenv("K3_SOAK_GAMES")) keeper.games_dir = dir;
+    if (keeper.enabled()) identify(keeper.program_dir + "/Kolvane3000-last.replay", &keeper.copied);
 
     void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
     if (xtst != nullptr) fake_key = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
@@ -626,6 +706,7 @@ int main(int argc, char** argv) {
             next_sample += 60.0;
         }
         release_due(false);
+        keeper.poll(t);
         if (!read_status(s)) {
             sleep_seconds(0.01);
             continue;
@@ -658,6 +739,8 @@ int main(int argc, char** argv) {
                          static_cast<unsigned long long>(s.mode_pictures[0]),
                          static_cast<unsigned long long>(s.mode_pictures[1]),
                          static_cast<unsigned long long>(s.mode_pictures[2]));
+            if (s.screen == SCREEN_SCORES && (last_screen == SCREEN_PLAYING || last_screen == SCREEN_PAUSED))
+                keeper.game_ended(t, game.ball_seen, game.driller_seen);
             if (s.screen == SCREEN_PLAYING && last_screen == SCREEN_MENU) {
                 // The first game plays for the ball first; later ones now and then pile up at once.
                 const bool first = game.started == 0;
@@ -700,6 +783,12 @@ int main(int argc, char** argv) {
     std::printf("soak: resident memory %ld kB at the end; growth after minute %d: %ld kB\n", last_kb,
                 warm_up_minutes, growth);
     std::printf("soak: result %s\n", failure.empty() ? "running" : failure.c_str());
+    for (int i = 0; i < 200 && keeper.waiting; ++i) {   // a game that has just ended
+        keeper.poll(now());
+        if (keeper.waiting) sleep_seconds(0.05);
+    }
+    if (keeper.waiting) ++keeper.missing;
+    std::printf("SOAK_REPLAYS_KEPT=%d\nSOAK_REPLAYS_MISSING=%d\n", keeper.kept, keeper.missing);
     std::printf("SOAK_GROWTH_KB=%ld\nSOAK_BALL=%llu\nSOAK_DRILLER=%llu\nSOAK_GAMES=%llu\n", growth,
                 static_cast<unsigned long long>(s.mode_pictures[1]), static_cast<unsigned long long>(s.mode_pictures[2]),
                 static_cast<unsigned long long>(s.games));
