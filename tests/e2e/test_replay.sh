@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # tests/e2e/test_replay.sh: a game played through the real program (moves, turns, drops, a hard
 # drop, a pause and a resume, a quit) is recorded and kept with its score-table entry; the kept
-# replay verifies headless, a damaged copy is refused, and the replay is watched in a window of
+# replay verifies headless, a damaged copy and one of other rules are refused (the latter with
+# its message, by the verifier and the watcher), and the replay is watched in a window of
 # another size (a screenshot of the replay screen goes to the test output) without writing the
 # settings or the score table.
 source "$(dirname "$0")/lib.sh"
@@ -75,6 +76,32 @@ status=0
 msg=$("$E2E_DIR/kolvane3000" --verify-replay "$E2E_DIR/damaged.replay" 2>&1) || status=$?
 [ "$status" -eq 2 ] || e2e_fail "a damaged replay gave exit status $status: $msg"
 echo "$msg" | grep -q "damaged" || e2e_fail "no clear message for a damaged replay: $msg"
+
+# A replay made by a build with other rules (its rules' identity changed, its checksum made
+# anew) is refused with the message, by the verifier and by the watcher, touching nothing.
+python3 - "$E2E_DIR/Kolvane3000-01.replay" "$E2E_DIR/other_rules.replay" <<'PY'
+import struct, sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+b[8] ^= 1
+h = 1469598103934665603
+for x in b[:-8]:
+    h = ((h ^ x) * 1099511628211) & 0xffffffffffffffff
+b[-8:] = struct.pack('<Q', h)
+open(sys.argv[2], 'wb').write(bytes(b))
+PY
+status=0
+msg=$("$E2E_DIR/kolvane3000" --verify-replay "$E2E_DIR/other_rules.replay" 2>&1) || status=$?
+[ "$status" -eq 1 ] || e2e_fail "a replay of other rules gave exit status $status: $msg"
+echo "$msg" | grep -q "recorded by a build with other game rules" || e2e_fail "no clear message for other rules: $msg"
+before=$(md5sum "$E2E_DIR/Kolvane3000.cfg" "$E2E_DIR/Kolvane3000.hi")
+e2e_launch windowed --replay other_rules.replay
+status=0
+e2e_wait_exit || status=$?
+[ "$status" -eq 1 ] || e2e_fail "watching a replay of other rules gave exit status $status"
+grep -q "cannot show the replay other_rules.replay: the replay was recorded by a build with other game rules" \
+  "$E2E_DIR/stderr.txt" || e2e_fail "the watcher did not say why it refused the replay"
+[ "$before" = "$(md5sum "$E2E_DIR/Kolvane3000.cfg" "$E2E_DIR/Kolvane3000.hi")" ] ||
+  e2e_fail "refusing a replay wrote the settings or the score table"
 
 # Watched in a smaller window than it was played in: the settings file and the score table
 # stay as they are.
