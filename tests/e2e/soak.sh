@@ -6,7 +6,8 @@
 # more its resident memory may not grow by more than 2 MB after a ten-minute warm-up (the first
 # games load tracks, sample sets and pictures; a shorter run only records the curve). Every game
 # that ends leaves its replay (the driver copies each one); each must verify headless to the
-# end its recording says, and the verified games must include ball and driller play.
+# end its recording says, the verified games must include ball and driller play, and one with
+# both is watched at 8x to the same end.
 #
 # Usage: soak.sh PROGRAM OUT_DIR DRIVER [SECONDS [SEED]]
 # The test command runs five minutes; the hour by hand, from the build directory:
@@ -106,4 +107,56 @@ done < <(cat "$K3_SOAK_GAMES/list.txt" 2>/dev/null)
 [ "$verified_ball" -gt 0 ] || fail "none of the $verified verified games reached ball play"
 [ "$verified_driller" -gt 0 ] || fail "none of the $verified verified games reached driller play"
 echo "soak: $verified games verified from their replays ($verified_ball with ball play, $verified_driller with driller play)"
+
+# One of them (with ball and driller play if one has both) is watched at 8x on the same display:
+# it must end as recorded, with the verified score. The waits read what the program publishes, with deadlines.
+STATUS_BIN="$(dirname "$DRIVER")/e2e_status"
+watched=$(awk '$2 + $3 > best { best = $2 + $3; name = $1 } NR == 1 && !name { name = $1 } END { print name }' \
+  "$K3_SOAK_GAMES/list.txt")
+watched_score=$("$WORK/kolvane3000" --verify-replay "$K3_SOAK_GAMES/$watched" | sed -n 's/^score \([0-9]*\) .*/\1/p')
+export K3_SOAK_STATUS="$WORK/watch-status"
+# Waits up to $2 seconds until the shell arithmetic $1 holds over the published state.
+published_state=""
+wait_published() {
+  local deadline=$((SECONDS + $2))
+  while :; do
+    published_state=$("$STATUS_BIN" "$K3_SOAK_STATUS" 2>/dev/null) || published_state=""
+    if [ -n "$published_state" ] && (
+      # shellcheck disable=SC2086
+      declare $published_state
+      (( $1 ))
+    ); then return 0; fi
+    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the watcher ended while waiting for $1"
+    [ "$SECONDS" -lt "$deadline" ] || fail "waited $2 s for $1 while watching $watched (last: $published_state)"
+    sleep 0.05
+  done
+}
+published() { (declare $published_state; echo "${!1}"); }
+( cd "$WORK" && exec ./kolvane3000 windowed --replay "games/$watched" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
+PROGRAM_PID=$!
+wait_published "replay_mode == 2 && pictures > 0 && window_id != 0" 120
+window=$(published window_id)
+keys_before=$(published keys)
+tries=0
+until (declare $published_state; (( keys > keys_before ))); do
+  tries=$((tries + 1))
+  [ "$tries" -le 50 ] || fail "the watcher never took the key 8"
+  xdotool windowfocus --sync "$window" key 8 2>/dev/null || true
+  wait_published "replay_mode == 2" 30
+  sleep 0.2
+  published_state=$("$STATUS_BIN" "$K3_SOAK_STATUS")
+done
+wait_published "replay_progress != 0" 600
+(declare $published_state; (( replay_progress == 1 ))) || fail "the watched $watched stopped: $(cat "$WORK/stderr.txt")"
+[ "$(published score)" = "$watched_score" ] || fail "the watched $watched ended at $(published score), verified $watched_score"
+xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
+watch_status=0
+for _ in $(seq 1 100); do
+  kill -0 "$PROGRAM_PID" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$PROGRAM_PID" || watch_status=$?
+PROGRAM_PID=""
+[ "$watch_status" -eq 0 ] || fail "the watcher ended with status $watch_status"
+echo "soak: $watched watched at 8x to its end, score $watched_score"
 echo "PASS: soak of $SECONDS_TO_RUN s"
