@@ -121,7 +121,8 @@ struct Player {
         if (end_fade.load() != 0 || level_freeze > 0) return;   // nothing moves then
         if (chord_special_at != 0 && now >= chord_special_at) {
             chord_special_at = 0;
-            game_keyboard('s', 0, 0);   // within half a second of the Drop: a hard drop
+            // Within half a second of the Drop: a hard drop (unless a level change held it back).
+            game_keyboard('s', 0, 0);
             ++hard_drops;
             return;
         }
@@ -153,7 +154,8 @@ struct Player {
             return;
         }
         // Falling play. With a full bar, now and then the special: the board turns over into
-        // ball play. (A hard drop with a full bar fires it too.)
+        // ball play. (So does a hard drop's Special that a level change held back past the
+        // half second.)
         if (power_bar >= POWER_FULL && now - last_drop > 600 && dice.next(20) == 0) {
             game_keyboard('s', 0, 0);
             return;
