@@ -64,9 +64,15 @@ inline int32_t rate_landing(const int32_t grid[4][4], int32_t column) {
 struct Player {
     // `hold_back`: the percentage of calls at the planned place that wait for gravity instead of
     // pressing anything (a slower player, whose games last longer).
-    explicit Player(uint64_t seed, uint32_t hold_back = 0) : dice{seed}, hold_back(hold_back) {}
+    // `pad_special`: instead of pressing Special with a full bar, the player holds the pad's
+    // Special button from shortly after a Drop press, across the half second in which a Special
+    // does not fire, and presses no key until it lets go.
+    explicit Player(uint64_t seed, uint32_t hold_back = 0, bool pad_special = false)
+        : dice{seed}, hold_back(hold_back), pad_special(pad_special) {}
     Dice dice;
     uint32_t hold_back;
+    bool pad_special;
+    uint32_t pad_special_from = 0, pad_special_until = 0;
     uint32_t planned_for = 0xffffffffu;
     int32_t plan_turns = 0, plan_column = SPAWN_COLUMN, turns_made = 0;
     uint32_t stick_down_until = 0, stick_piece = 0;
@@ -102,12 +108,23 @@ struct Player {
     void drop() {
         game_special(103, 0, 0);
         last_drop = now;
+        if (pad_special && power_bar >= POWER_FULL && now >= pad_special_until) {
+            pad_special_from = now + dice.next(250);
+            pad_special_until = pad_special_from + 200 + dice.next(700);
+        }
     }
+
+    bool holds_pad_special() const { return pad_special && now >= pad_special_from && now < pad_special_until; }
 
     // Presses keys (or sets the pad) before the next display call at `now` (ms).
     void act(uint32_t now_ms, Pad& pad) {
         now = now_ms;
         pad = Pad{};
+        if (pad_special && now < pad_special_until && screen_state == SCREEN_PLAYING && play_mode == MODE_FALLING) {
+            // No key until the hold ends: the calls stay quiet, as the recorder merges them.
+            if (now >= pad_special_from) pad.buttons = 4;
+            return;
+        }
         if (screen_state == SCREEN_PAUSED) {
             if (now < resume_at) return;
             if (resume_with_pad) {
@@ -156,7 +173,7 @@ struct Player {
         // Falling play. With a full bar, now and then the special: the board turns over into
         // ball play. (So does a hard drop's Special that a level change held back past the
         // half second.)
-        if (power_bar >= POWER_FULL && now - last_drop > 600 && dice.next(20) == 0) {
+        if (!pad_special && power_bar >= POWER_FULL && now - last_drop > 600 && dice.next(20) == 0) {
             game_keyboard('s', 0, 0);
             return;
         }

@@ -196,3 +196,81 @@ TEST(ReplayGame, AFinished40LevelGameVerifiesAndWatchesToTheSameEnd) {
     std::printf("this test: %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
+
+// The Special's test against the latest Drop press is the one rule that reads the clock against
+// a key's time. A pad holding Special from just after a Drop, across the half second in which it
+// may not fire, makes that test change inside runs of quiet display calls that the recorder
+// merges; the special then fires at a pad poll in the middle of a merged record. Played back
+// whole or cut by a watcher's clock, with other draws, the game must come out the same. (With
+// that test left out of `clock_view`, records run across the half second's end and the special
+// fires early in the played-back game: this test then fails.)
+TEST(ReplayGame, APadSpecialNearADropFiresAtTheSameStepWhenPlayedBack) {
+    reset_program_state();
+    recorded.clear();
+    recorded_game_sink = keep_recording;
+    start_recording_games();
+    random_state = 4711;
+    screen_state = SCREEN_PLAYING;
+    new_game();
+    fake_now = 5000;
+    restart_screen_clock();
+    // A fast machine: 500 pictures a second, so that quiet calls of a millisecond or less merge
+    // into records of up to 128 ms, across the half second's end.
+    Pictures pictures{500.0, Dice{3}};
+    Player player(11, 0, true);
+    uint32_t fired_by_pad = 0, held_too_soon = 0;
+    while (screen_state == SCREEN_PLAYING || screen_state == SCREEN_PAUSED) {
+        fake_now = 5000 + pictures.next_ms();
+        // Four firings by the pad, or twenty minutes, unless the game ends before: the pause
+        // menu's " Quit".
+        if (fired_by_pad >= 4 || screen_time >= 20u * 60u * 1000u) {
+            if (screen_state == SCREEN_PLAYING) game_keyboard(27, 0, 0);
+            game_special(103, 0, 0);
+            game_keyboard(13, 0, 0);
+            break;
+        }
+        player.act(fake_now, pad);
+        const int32_t bar = power_bar;
+        update_screen_clock();
+        run_game_call();
+        if (player.holds_pad_special() && bar >= POWER_FULL) {
+            if (power_bar == 0) ++fired_by_pad;
+            else if (fake_now - player.last_drop <= 500) ++held_too_soon;
+        }
+        pictures.draw();
+    }
+    const EndState played = end_state();
+    game_start_observer = nullptr;
+    game_end_observer = nullptr;
+    recorded_game_sink = nullptr;
+    replay_mode = REPLAY_OFF;
+    std::printf("played: level %u, score %u; the pad's Special fired the special %u times, was held "
+                "within half a second of a Drop with a full bar in %u calls; %zu bytes\n",
+                played.level, played.score, fired_by_pad, held_too_soon, recorded.size());
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_GE(fired_by_pad, 2u);
+    EXPECT_GT(held_too_soon, 100u);
+
+    ReplayData data;
+    std::string error;
+    ASSERT_TRUE(parse_replay(recorded, &data, &error)) << error;
+    reset_program_state();
+    ASSERT_TRUE(begin_replay(data, &error)) << error;
+    while (run_replay_call() == REPLAY_GOING) {
+    }
+    EXPECT_EQ(replay_progress(), REPLAY_FINISHED) << replay_failure();
+    EXPECT_EQ(game_state_hash(), played.hash);
+    end_replay();
+
+    // Watched at 60 pictures a second at 1x: records are cut wherever the clock allows.
+    reset_program_state();
+    ASSERT_TRUE(begin_replay(data, &error)) << error;
+    Pictures watcher{60.0, Dice{8}};
+    while (replay_progress() == REPLAY_GOING) {
+        run_replay_until(watcher.next_ms());
+        watcher.draw();
+    }
+    EXPECT_EQ(replay_progress(), REPLAY_FINISHED) << replay_failure();
+    EXPECT_EQ(game_state_hash(), played.hash);
+    end_replay();
+}
