@@ -59,20 +59,10 @@ void flat_quad(float x0, float y0, float x1, float y1, const float coords[4][2])
     recorder.end();
 }
 
-DrawVertex* PlacedBatch::begin(GLenum mode, int32_t max_vertices, TextureDetail detail) {
-    batch_ = DrawBatch{mode, nullptr, 0, StreamSpan{nullptr, 0, 0}, false, detail};
+DrawVertex* PlacedBatch::begin(GLenum mode, int32_t max_vertices, TextureDetail detail, BatchColour colour) {
+    batch_ = DrawBatch{mode, nullptr, 0, StreamSpan{nullptr, 0, 0}, colour, detail};
     batch_.vertices = draw_backend().reserve(max_vertices, batch_.span);
     return const_cast<DrawVertex*>(batch_.vertices);
-}
-
-void PlacedBatch::draw() const {
-    if (batch_.count <= 0) return;
-    draw_backend().draw(batch_);
-    // What the last vertex leaves current, as after glEnd (and after VertexRecorder::end).
-    const DrawVertex& last = batch_.vertices[batch_.count - 1];
-    glTexCoord2f(last.s, last.t);
-    glNormal3f(last.nx, last.ny, last.nz);
-    glColor4f(last.r, last.g, last.b, last.a);
 }
 
 }  // namespace background

@@ -35,10 +35,14 @@ void flat_quad(float x0, float y0, float x1, float y1, const float coords[4][2] 
 // the menu's tile layers draw one checkerboard four times.
 class PlacedBatch {
 public:
-    // Room for `max_vertices`, every attribute to be written by the caller; null when refused.
-    DrawVertex* begin(GLenum mode, int32_t max_vertices, TextureDetail detail = DETAIL_AS_MADE);
+    // Room for `max_vertices`, every attribute to be written by the caller (the colour only for
+    // COLOUR_PER_VERTEX); null when refused.
+    DrawVertex* begin(GLenum mode, int32_t max_vertices, TextureDetail detail = DETAIL_AS_MADE,
+                      BatchColour colour = COLOUR_PER_VERTEX);
     void end(int32_t count) { batch_.count = batch_.vertices != nullptr ? count : 0; }
-    void draw() const;
+    void draw() const {
+        if (batch_.count > 0) draw_backend().draw(batch_);
+    }
 
 private:
     DrawBatch batch_ = {};
@@ -47,6 +51,10 @@ private:
 // A vertex at (x, y, z) with the texture coordinate (s, t), the colour `rgba` and the normal (0, 0, 1).
 inline DrawVertex flat_vertex(float x, float y, float z, float s, float t, const float rgba[4]) {
     return DrawVertex{s, t, rgba[0], rgba[1], rgba[2], rgba[3], 0.0f, 0.0f, 1.0f, x, y, z};
+}
+// The same for a batch of one colour (COLOUR_CURRENT), which reads no vertex colour.
+inline DrawVertex flat_vertex(float x, float y, float z, float s, float t) {
+    return DrawVertex{s, t, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, x, y, z};
 }
 
 }  // namespace background

@@ -139,16 +139,16 @@ void draw_sprite_batches(float t) {
         m.scale(0.66665f * s + 0.05f * std::sin(0.0006f * t + kk), 0.5f * s + 0.04f * std::sin(0.00053f * t + kk),
                 1.0f);
     }
-    const float dim[4] = {0.1f, 0.1f, 0.1f, 1.0f};
     glLoadIdentity();
+    glColor4f(0.1f, 0.1f, 0.1f, 1.0f);   // every sprite's one colour
     for (int n = 0; n < 2; ++n) {
         // The whole picture, upright.
         const float ps = picture_s(intro_images[n]), pt = picture_t(intro_images[n]);
         const DrawVertex corners[4] = {
-            flat_vertex(-0.5f, -0.5f, 0.0f, 0.0f, pt, dim), flat_vertex(-0.5f, 0.5f, 0.0f, 0.0f, 0.0f, dim),
-            flat_vertex(0.5f, 0.5f, 0.0f, ps, 0.0f, dim), flat_vertex(0.5f, -0.5f, 0.0f, ps, pt, dim)};
+            flat_vertex(-0.5f, -0.5f, 0.0f, 0.0f, pt), flat_vertex(-0.5f, 0.5f, 0.0f, 0.0f, 0.0f),
+            flat_vertex(0.5f, 0.5f, 0.0f, ps, 0.0f), flat_vertex(0.5f, -0.5f, 0.0f, ps, pt)};
         PlacedBatch sprites;
-        DrawVertex* v = sprites.begin(GL_QUADS, SPRITES * 4, DETAIL_MAGNIFIED);
+        DrawVertex* v = sprites.begin(GL_QUADS, SPRITES * 4, DETAIL_MAGNIFIED, COLOUR_CURRENT);
         if (v == nullptr) return;
         int32_t count = 0;
         for (int k = 0; k < SPRITES; ++k) {
@@ -274,7 +274,6 @@ void draw_title(float t) {
     const float hf = static_cast<float>(h);
     const float ps = picture_s(title_image);
     const float th = title_image.tex_height ? static_cast<float>(title_image.tex_height) : 1.0f;
-    const float grey[4] = {0.25f, 0.25f, 0.25f, 1.0f};
     // The nearest copy spans about 0.6 of the view's width, the farthest strips 1.3 times less:
     // plain linear filtering where they are magnified or shrunk by at most 1.5, mipmaps below.
     GLint view[4] = {};
@@ -296,6 +295,9 @@ void draw_title(float t) {
     }
     glLoadIdentity();
     bind_picture(title_image);
+    // One grey for every strip: given to each vertex instead, it would be interpolated across
+    // the tilted strips and come out a step or two off in places.
+    glColor4f(0.25f, 0.25f, 0.25f, 1.0f);
     for (uint32_t first = 0; first < h; first += TITLE_ROWS) {
         const uint32_t rows = std::min(TITLE_ROWS, h - first);
         for (uint32_t r = 0; r < rows; ++r) {
@@ -304,14 +306,15 @@ void draw_title(float t) {
                             0.05f * (std::sin(0.00043f * t + 0.04f * lf) - 1.0f);
             const float top = 0.5f - lf / hf, bottom = 0.5f - (lf + 0.75f) / hf;
             DrawVertex* v = &title_strips[r * 4];
-            v[0] = flat_vertex(-0.5f, top, z, 0.0f, lf / th, grey);
-            v[1] = flat_vertex(-0.5f, bottom, z, 0.0f, (lf + 1.0f) / th, grey);
-            v[2] = flat_vertex(0.5f, bottom, z, ps, (lf + 1.0f) / th, grey);
-            v[3] = flat_vertex(0.5f, top, z, ps, lf / th, grey);
+            v[0] = flat_vertex(-0.5f, top, z, 0.0f, lf / th);
+            v[1] = flat_vertex(-0.5f, bottom, z, 0.0f, (lf + 1.0f) / th);
+            v[2] = flat_vertex(0.5f, bottom, z, ps, (lf + 1.0f) / th);
+            v[3] = flat_vertex(0.5f, top, z, ps, lf / th);
         }
         const int32_t per_copy = static_cast<int32_t>(rows * 4);
         PlacedBatch strips;
-        DrawVertex* out = strips.begin(GL_QUADS, 10 * per_copy, magnified ? DETAIL_MAGNIFIED : DETAIL_AS_MADE);
+        DrawVertex* out =
+            strips.begin(GL_QUADS, 10 * per_copy, magnified ? DETAIL_MAGNIFIED : DETAIL_AS_MADE, COLOUR_CURRENT);
         if (out == nullptr) return;
         for (const Transform& copy : copies)
             for (int32_t n = 0; n < per_copy; ++n) *out++ = copy.placed(title_strips[n]);

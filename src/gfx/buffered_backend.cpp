@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/gfx/buffered_backend.cpp: the game's back-end: batches drawn from the stream buffer with
-// one glDrawArrays, cubes collected into batches; and the choice of back-end.
+// src/gfx/buffered_backend.cpp: the game's back-end: every batch drawn from the stream buffer
+// with one glDrawArrays, cubes collected into batches (gfx/cube_batch.cpp); and the choice of
+// back-end.
 #include <GL/gl.h>
 
 #include "gfx/cube_batch.h"
@@ -8,14 +9,6 @@
 #include "gfx/draw_buffers.h"
 #include "gfx/draw_vertex.h"
 #include "gfx/textures.h"
-
-void draw_stream_vertices(const StreamSpan& span, GLenum mode, int32_t first, int32_t count) {
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, stream_use(span));
-    glDrawArrays(mode, first, count);
-    glPopClientAttrib();
-    release_vertex_buffer();   // after the pop, which brings back the binding of the push
-}
 
 TextureDetailScope::TextureDetailScope(TextureDetail detail)
     : detail_(draw_backend().traits.texture_detail ? detail : DETAIL_AS_MADE) {
@@ -59,20 +52,26 @@ public:
         return reinterpret_cast<DrawVertex*>(span.data);
     }
 
+    // The one draw sequence of the game's path: every batch, the cube batch's too.
     void draw(const DrawBatch& batch) override {
         if (batch.vertices == nullptr || batch.count <= 0) return;
-        const KeptColour kept = batch.colours_light ? vertex_colours_on() : KeptColour{};
+        const KeptColour kept = batch.colour == COLOUR_LIGHTS ? vertex_colours_on() : KeptColour{};
         {
             const TextureDetailScope detail(batch.detail);
-            draw_stream_vertices(batch.span, batch.mode, 0, batch.count);
+            glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+            glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, stream_use(batch.span));
+            if (batch.colour == COLOUR_CURRENT) glDisableClientState(GL_COLOR_ARRAY);
+            glDrawArrays(batch.mode, 0, batch.count);
+            glPopClientAttrib();
+            release_vertex_buffer();   // after the pop, which brings back the binding of the push
         }
-        if (batch.colours_light) {
-            // The arrays leave the current colour undefined; the material keeps the last one sent,
-            // as immediate mode leaves it.
-            const DrawVertex& last = batch.vertices[batch.count - 1];
-            glColor4f(last.r, last.g, last.b, last.a);
-            vertex_colours_off(kept);
-        }
+        // The arrays leave the current attributes undefined; immediate mode leaves the last
+        // vertex's (for COLOUR_LIGHTS the material keeps its colour, the current one goes back).
+        const DrawVertex& last = batch.vertices[batch.count - 1];
+        glTexCoord2f(last.s, last.t);
+        glNormal3f(last.nx, last.ny, last.nz);
+        if (batch.colour != COLOUR_CURRENT) glColor4f(last.r, last.g, last.b, last.a);
+        if (batch.colour == COLOUR_LIGHTS) vertex_colours_off(kept);
     }
 
     void cube(float s) override { cube_batch::collect(s); }

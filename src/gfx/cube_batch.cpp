@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // src/gfx/cube_batch.cpp: the buffered back-end's cubes: collected per batch, transformed on the
-// CPU, hidden faces left out, drawn bucket by bucket from the stream buffer.
+// CPU, hidden faces left out, handed to the back-end's draw bucket by bucket.
 #include "gfx/cube_batch.h"
 
 #include <GL/gl.h>
@@ -185,10 +185,6 @@ void draw_batch() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();   // the vertices are in eye coordinates already
-    if (state.lighting) {
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-    }
     const BatchVertex* vertices = batch;
     int first_face[MAX_BUCKETS];
     if (state.hide_faces && batch_cubes > 1) {
@@ -236,11 +232,19 @@ void draw_batch() {
     const uint32_t bytes = static_cast<uint32_t>(sizeof(BatchVertex)) * static_cast<uint32_t>(batch_vertices);
     const StreamSpan span = stream_reserve(bytes);
     if (span.data != nullptr) std::memcpy(span.data, vertices, bytes);
+    // Each bucket is one batch of the back-end: its texture bound, its faces' colour their
+    // diffuse material (or, unlit, their colour).
     for (int b = 0; span.data != nullptr && b < bucket_count; ++b) {
         if (bucket_faces[b] == 0) continue;
+        const uint32_t first = static_cast<uint32_t>(first_face[b] * FACE_VERTICES);
+        const int32_t count = bucket_faces[b] * FACE_VERTICES;
+        const uint32_t skip = first * static_cast<uint32_t>(sizeof(BatchVertex));
+        const StreamSpan part{span.data + skip, span.offset + skip,
+                              static_cast<uint32_t>(count) * static_cast<uint32_t>(sizeof(BatchVertex))};
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bucket_texture[b]));
-        const TextureDetailScope detail(bucket_texture[b] != 0 ? batch_detail : DETAIL_AS_MADE);
-        draw_stream_vertices(span, GL_QUADS, first_face[b] * FACE_VERTICES, bucket_faces[b] * FACE_VERTICES);
+        buffered_backend().draw(DrawBatch{GL_QUADS, vertices + first, count, part,
+                                          state.lighting ? COLOUR_LIGHTS : COLOUR_PER_VERTEX,
+                                          bucket_texture[b] != 0 ? batch_detail : DETAIL_AS_MADE});
         ++counts.draws;
     }
     glPopMatrix();

@@ -3,10 +3,10 @@
 // A layer calls draw_cube with the cube's matrix, material and texture current; the back-end
 // draws it (gfx/draw_backend.h). The literal back-end sends every cube's vertices at once with
 // its own matrix. The buffered back-end collects the cubes of a batch, transforms them on the
-// CPU into one vertex array (per-vertex colour through GL_COLOR_MATERIAL) and draws it with one
-// glDrawArrays per texture; it leaves out what cannot show (cubes outside the view, faces hidden
-// behind their own cube) and gives the same picture up to rounding. Outside a batch it draws the
-// cube alone, from the same layout (gfx/cube_layout.h).
+// CPU into one vertex array (each vertex's colour its diffuse material: COLOUR_LIGHTS) and draws
+// the faces of each texture as one batch of its own draw; it leaves out what cannot show (cubes
+// outside the view, faces hidden behind their own cube) and gives the same picture up to
+// rounding. Outside a batch it draws the cube alone, from the same layout (gfx/cube_layout.h).
 #pragma once
 #include <cstdint>
 
@@ -44,7 +44,7 @@ struct CubeBatchCounts {
     uint32_t cubes;        // cubes collected
     uint32_t culled;       // cubes left out entirely (outside the view)
     uint32_t faces;        // faces sent
-    uint32_t draws;        // glDrawArrays calls
+    uint32_t draws;        // batches drawn (one glDrawArrays each)
 };
 CubeBatchCounts cube_batch_counts();
 void reset_cube_batch_counts();

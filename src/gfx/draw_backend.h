@@ -6,7 +6,8 @@
 // OpenGL state the batch is drawn with (matrix, bound texture, material, blending, depth) before
 // it ends the batch. The layer never asks which back-end runs it. A back-end draws the batch:
 //  - the buffered back-end (here, in the game): the vertices sit in the stream buffer and go out
-//    with one glDrawArrays; cubes are transformed on the CPU and go out in batches;
+//    with one glDrawArrays; cubes are transformed on the CPU and go out through the same draw,
+//    one batch per texture;
 //  - the literal back-end (src/literal/, linked only by tests and the benchmark): every vertex is
 //    sent in immediate mode, every cube with its own matrix. It is the reference the tests hold
 //    the game to, picture by picture.
@@ -38,6 +39,18 @@ enum TextureDetail : int32_t {
     DETAIL_BLOCKY = 4,          // smooth noise stretched over the screen: nearest texel, both filters
 };
 
+// Where a batch's colour comes from. One colour for the whole batch is not the same as that
+// colour given to every vertex: a vertex colour is interpolated across the primitive, and on a
+// tilted one the renderer's rounding moves it by a step or two of 255 here and there.
+enum BatchColour : int32_t {
+    COLOUR_CURRENT = 0,      // one colour, the current colour when the batch is drawn (as glColor
+                             // before glBegin); the vertices' colours are not read
+    COLOUR_PER_VERTEX = 1,   // each vertex's own colour (as glColor between glBegin and glEnd)
+    COLOUR_LIGHTS = 2,       // lighting takes each vertex's colour as its diffuse material
+                             // (GL_COLOR_MATERIAL); afterwards the material keeps the last colour
+                             // and the current colour is what it was before
+};
+
 // One primitive of a picture: vertices in the layout of draw_vertex.h and how they are drawn.
 // The OpenGL state current when the batch is drawn is part of it (see the contract above).
 struct DrawBatch {
@@ -45,9 +58,7 @@ struct DrawBatch {
     const DrawVertex* vertices;
     int32_t count;
     StreamSpan span;             // where the vertices lie for the buffered back-end
-    bool colours_light;          // lighting takes each vertex's colour as its diffuse material
-                                 // (GL_COLOR_MATERIAL); afterwards the material keeps the last
-                                 // colour and the current colour is what it was before
+    BatchColour colour;
     TextureDetail detail;
 };
 
@@ -74,9 +85,9 @@ public:
     // (a programming error, reported by the stream buffer). `span` says where they will lie.
     virtual DrawVertex* reserve(int32_t max_vertices, StreamSpan& span) = 0;
     // Draws a batch. Afterwards the current texture coordinate and normal are the last vertex's,
-    // and the current colour too unless the batch's colours light it, as after glEnd. A batch may
-    // be drawn again, with other state, until the next reserve (one set of vertices, four
-    // matrices and textures: the menu's tile layers).
+    // and so is the current colour of a COLOUR_PER_VERTEX batch (the others leave it as it was),
+    // as after glEnd. A batch may be drawn again, with other state, until the next reserve (one
+    // set of vertices, four matrices and textures: the menu's tile layers).
     virtual void draw(const DrawBatch& batch) = 0;
     // One cube of edge s centred on the origin with the current matrix, material (or colour),
     // texture, normal and texture coordinate: see gfx/cube_batch.h for the batch rules.

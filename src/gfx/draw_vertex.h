@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/gfx/draw_vertex.h: the one vertex layout of every picture, and the one draw sequence that
-// hands a run of such vertices in the stream buffer to OpenGL.
+// src/gfx/draw_vertex.h: the one vertex layout of every picture.
 #pragma once
 #include <GL/gl.h>
 
@@ -17,7 +16,3 @@ struct DrawVertex {
     float x, y, z;
 };
 static_assert(sizeof(DrawVertex) == 12 * sizeof(float), "the interleaved layout has no padding");
-
-// The buffered path's one draw sequence: binds the span's vertices as interleaved arrays and
-// draws `count` of them from `first` with `mode`, then unbinds. Client array state is put back.
-void draw_stream_vertices(const StreamSpan& span, GLenum mode, int32_t first, int32_t count);

@@ -5,7 +5,9 @@
 #include <cassert>
 
 void VertexRecorder::begin(GLenum mode, int32_t max_vertices, bool colours_light, TextureDetail detail) {
-    batch_ = DrawBatch{mode, nullptr, 0, StreamSpan{nullptr, 0, 0}, colours_light, detail};
+    batch_ = DrawBatch{mode, nullptr, 0, StreamSpan{nullptr, 0, 0}, COLOUR_CURRENT, detail};
+    colours_light_ = colours_light;
+    coloured_ = false;
     vertices_ = draw_backend().reserve(max_vertices, batch_.span);
     capacity_ = vertices_ != nullptr ? max_vertices : 0;
     // What is current before the first call counts for every vertex that does not set it.
@@ -36,11 +38,13 @@ void VertexRecorder::vertex(float x, float y, float z) {
 
 void VertexRecorder::end() {
     batch_.vertices = vertices_;
+    batch_.colour = colours_light_ ? COLOUR_LIGHTS : coloured_ ? COLOUR_PER_VERTEX : COLOUR_CURRENT;
     if (batch_.count > 0) draw_backend().draw(batch_);
-    // What the last vertex left current (also when nothing was sent: the calls themselves count).
+    // What the calls left current, which the back-end's draw does not know: those after the last
+    // vertex, and those of a batch that sent no vertex at all.
     glTexCoord2f(current_.s, current_.t);
     glNormal3f(current_.nx, current_.ny, current_.nz);
-    if (!batch_.colours_light) glColor4f(current_.r, current_.g, current_.b, current_.a);
+    if (batch_.colour == COLOUR_PER_VERTEX) glColor4f(current_.r, current_.g, current_.b, current_.a);
     vertices_ = nullptr;
     capacity_ = 0;
 }

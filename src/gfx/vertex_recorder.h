@@ -4,8 +4,10 @@
 // each vertex is written with the attributes current at the time (what was current before begin
 // counts, as in immediate mode) into room the back-end gives, and end hands the batch to the
 // back-end (gfx/draw_backend.h), which draws it with the OpenGL state of that moment.
-// Afterwards the current colour, normal and texture coordinate are the last ones sent, as after
-// glEnd (the colour not, for a batch whose colours light it: see DrawBatch).
+// As in immediate mode, a batch that never sends a colour is drawn in one colour, the current one
+// (COLOUR_CURRENT); one that does gives every vertex its own (COLOUR_PER_VERTEX, or COLOUR_LIGHTS
+// when its colours light it). Afterwards the current colour, normal and texture coordinate are
+// the last ones sent, as after glEnd (the colour not, for a batch whose colours light it).
 #pragma once
 #include <GL/gl.h>
 
@@ -26,6 +28,7 @@ public:
         current_.t = t;
     }
     void colour(float r, float g, float b, float a) {
+        coloured_ = true;
         current_.r = r;
         current_.g = g;
         current_.b = b;
@@ -43,4 +46,6 @@ private:
     DrawVertex* vertices_ = nullptr;
     DrawVertex current_ = {};
     int32_t capacity_ = 0;
+    bool colours_light_ = false;
+    bool coloured_ = false;   // a colour was sent since begin
 };

@@ -16,9 +16,9 @@ namespace {
 constexpr int32_t LITERAL_BATCH_VERTICES = 1 << 16;
 DrawVertex batch_room[LITERAL_BATCH_VERTICES];
 
-void send(const DrawVertex& v) {
+void send(const DrawVertex& v, bool coloured) {
     glTexCoord2f(v.s, v.t);
-    glColor4f(v.r, v.g, v.b, v.a);
+    if (coloured) glColor4f(v.r, v.g, v.b, v.a);
     glNormal3f(v.nx, v.ny, v.nz);
     glVertex3f(v.x, v.y, v.z);
 }
@@ -54,11 +54,12 @@ public:
     }
 
     void draw(const DrawBatch& batch) override {
-        const KeptColour kept = batch.colours_light ? vertex_colours_on() : KeptColour{};
+        const KeptColour kept = batch.colour == COLOUR_LIGHTS ? vertex_colours_on() : KeptColour{};
+        const bool coloured = batch.colour != COLOUR_CURRENT;
         glBegin(batch.mode);
-        for (int32_t i = 0; i < batch.count; ++i) send(batch.vertices[i]);
+        for (int32_t i = 0; i < batch.count; ++i) send(batch.vertices[i], coloured);
         glEnd();
-        if (batch.colours_light) vertex_colours_off(kept);
+        if (batch.colour == COLOUR_LIGHTS) vertex_colours_off(kept);
     }
 
     void cube(float s) override { send_cube(s); }
