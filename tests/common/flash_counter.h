@@ -156,22 +156,38 @@ private:
         return true;
     }
 
-    // The largest number of blocks with at least `k` changes in any field, from a summed-area table.
-    int most_in_a_field(int k) {
+    // The table of summed counts of blocks with at least `k` changes.
+    void sum_blocks_with(int k) {
         const int w = columns_ + 1;
         sums_.assign(static_cast<size_t>(w) * (rows_ + 1), 0);
         for (int y = 0; y < rows_; ++y)
             for (int x = 0; x < columns_; ++x)
                 sums_[(y + 1) * w + x + 1] = (counts_[static_cast<size_t>(y) * columns_ + x] >= k ? 1 : 0) +
                                              sums_[y * w + x + 1] + sums_[(y + 1) * w + x] - sums_[y * w + x];
+    }
+
+    int in_field(int x, int y) const {
+        const int w = columns_ + 1;
+        return sums_[(y + field_h_) * w + x + field_w_] - sums_[y * w + x + field_w_] - sums_[(y + field_h_) * w + x] +
+               sums_[y * w + x];
+    }
+
+    // The largest number of blocks with at least `k` changes in any field.
+    int most_in_a_field(int k) {
+        sum_blocks_with(k);
         int most = 0;
         for (int y = 0; y + field_h_ <= rows_; ++y)
-            for (int x = 0; x + field_w_ <= columns_; ++x) {
-                const int in = sums_[(y + field_h_) * w + x + field_w_] - sums_[y * w + x + field_w_] -
-                               sums_[(y + field_h_) * w + x] + sums_[y * w + x];
-                most = std::max(most, in);
-            }
+            for (int x = 0; x + field_w_ <= columns_; ++x) most = std::max(most, in_field(x, y));
         return most;
+    }
+
+    // Whether some field holds at least `needed` blocks with at least `k` changes.
+    bool some_field_holds(int k, int needed) {
+        sum_blocks_with(k);
+        for (int y = 0; y + field_h_ <= rows_; ++y)
+            for (int x = 0; x + field_w_ <= columns_; ++x)
+                if (in_field(x, y) >= needed) return true;
+        return false;
     }
 
     void judge(std::vector<std::deque<double>>& times, double now, double interval, int& most_changes,
@@ -185,11 +201,17 @@ private:
         }
         const double field = static_cast<double>(field_w_) * field_h_;
         const int needed = static_cast<int>(std::ceil(FIELD_SHARE * field));
-        for (int k = top; k > most_changes; --k)
-            if (most_in_a_field(k) >= needed) {
-                most_changes = k;
-                break;
-            }
+        // Fewer blocks have k changes the larger k is: the new record, if any, is found by halving
+        // the range between the old record and the top count.
+        int low = most_changes, high = top;
+        while (low < high) {
+            const int k = (low + high + 1) / 2;
+            if (some_field_holds(k, needed))
+                low = k;
+            else
+                high = k - 1;
+        }
+        most_changes = low;
         const double area = top > MOST_CHANGES_A_SECOND ? most_in_a_field(MOST_CHANGES_A_SECOND + 1) / field : 0.0;
         worst_area = std::max(worst_area, area);
         if (area >= FIELD_SHARE) seconds_over += interval;
