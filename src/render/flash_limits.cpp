@@ -49,6 +49,14 @@ float flip_flash_alpha(bool reduced, float default_alpha) {
     return reduced ? default_alpha * FLIP_FLASH_SHARE : default_alpha;
 }
 
+float turn_over_veil(bool reduced, int32_t flip) {
+    if (!reduced) return 0.0f;
+    const float p = static_cast<float>(std::clamp(std::abs(flip), 0, FLIP_SPAN)) / static_cast<float>(FLIP_SPAN);
+    const float from_rest = 2.0f * std::min(p, 1.0f - p);   // 0 upright or upside down, 1 edge-on
+    const float x = std::min(1.0f, from_rest / TURN_VEIL_RISE);
+    return TURN_VEIL_MOST * x * x * (3.0f - 2.0f * x);
+}
+
 void draw_screen_feedback_faded(bool passed) {
     const float strength = step_feedback_fade(driver_fade, passed, screen_time);
     if (!passed && strength < FEEDBACK_INVISIBLE) return;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/render/flash_limits.h: how the reduced-flash mode softens the three effects that can
-// flash: the screen feedback at the edges of its waves, the level-change noise and the board's
-// turn-over flash. Pure functions of the game's own time and of the random outcomes the game
-// already draws: the mode never draws a random number of its own nor skips one, so a game deals
-// the same pieces in either mode. Without the mode each function hands back the default value.
+// src/render/flash_limits.h: how the reduced-flash mode softens the effects that can flash: the
+// screen feedback at the edges of its waves, the level-change noise, the board's turn-over flash
+// and the rows sweeping past while it turns over. Pure functions of the game's own time and of
+// the random outcomes the game already draws: the mode never draws a random number of its own
+// nor skips one, so a game deals the same pieces in either mode. Without the mode each function
+// hands back the default value.
 #pragma once
 #include <cstdint>
 
@@ -38,6 +39,18 @@ float level_noise_offset(bool reduced, float drawn_offset);
 // The turn-over flash keeps its shape at a third of its strength.
 constexpr float FLIP_FLASH_SHARE = 0.35f;
 float flip_flash_alpha(bool reduced, float default_alpha);
+
+// While the board turns over it is squashed to a line and opened out again, so every row of
+// cells sweeps past each point of the board's area, a light and a dark change per row: a full
+// stack gives ten or more changes a second there at 144 pictures a second, and the screen
+// feedback's inverted copy doubles them. The mode dims the board's area over the turn: the
+// veil's opacity rises smoothly over the first TURN_VEIL_RISE of the way to edge-on, stays at
+// TURN_VEIL_MOST and falls again likewise, so the sweep's changes stay under 0.1 in luminance.
+constexpr int32_t FLIP_SPAN = 1000;          // board_flip's steps from upright to upside down
+constexpr float TURN_VEIL_MOST = 0.7f;
+constexpr float TURN_VEIL_RISE = 0.3f;
+// Opacity of the black veil over the board's area for this board_flip; 0 outside the mode.
+float turn_over_veil(bool reduced, int32_t flip);
 
 // --- the frame driver's side ---------------------------------------------------------------
 // Strength the screen feedback is drawn at; 1 outside the mode.

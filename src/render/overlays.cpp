@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // src/render/overlays.cpp: what the frame driver draws over everything else on the playing
-// screen: the bluish flash while the board turns over, the pause panel, the end-of-game panel
-// (game over, or congratulations with the bonus) and the noise screen after a level change.
+// screen: the bluish flash while the board turns over (and the reduced-flash mode's veil over the
+// turning board), the pause panel, the end-of-game panel (game over, or congratulations with the
+// bonus) and the noise screen after a level change.
 // The stippled texts use the pattern that the interference layer set earlier in the frame.
 #include "render/overlays.h"
 
@@ -79,6 +80,32 @@ void draw_flip_flash() {
     glDisable(GL_BLEND);
     glPopMatrix();
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, LIGHT_AMBIENT);
+}
+
+// Black over the board's area, upright and from the bottom of the screen to the top: whatever the
+// turning board covers. The state the board left is put back for the stages after it.
+void draw_turn_over_veil() {
+    const float v = turn_over_veil(flash_settings.reduced_flash, board_flip);
+    if (v <= 0.0f) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    set_diffuse_material(0.0f, 0.0f, 0.0f, v);
+    glColor4f(0.0f, 0.0f, 0.0f, v);
+    recorder.begin(GL_QUADS, 4);
+    recorder.normal(0.0f, 0.0f, 1.0f);
+    recorder.vertex(0.31f, 0.0f);
+    recorder.vertex(0.31f, 1.0f);
+    recorder.vertex(0.69f, 1.0f);
+    recorder.vertex(0.69f, 0.0f);
+    recorder.end();
+    glPopMatrix();
+    glPopAttrib();
 }
 
 void draw_pause_overlay() {

@@ -102,7 +102,10 @@ bool feedback_wave_passes() {
 void draw_stage(int32_t stage) {
     switch (stage) {
     case 0: draw_background_stage(); break;
-    case 1: draw_board(); break;
+    case 1:
+        draw_board();
+        if (board_flip != 0) draw_turn_over_veil();
+        break;
     case 2: draw_score_particles(); break;
     case 3:
         if (board_flip != 0) draw_flip_flash();

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tests/render/test_flash_limits.cpp: the reduced-flash mode's fades: the screen feedback's
 // strength follows the share of passing pictures by time, whatever the picture rate, and never
-// jumps; the level-change noise rises and falls over a third of a second or more; outside the
-// mode every value is the default's; and the faded feedback draws exactly the default's random
-// numbers.
+// jumps; the level-change noise rises and falls over a third of a second or more; the veil over
+// the turning board fades in and out; outside the mode every value is the default's; and the
+// faded feedback draws exactly the default's random numbers.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/flash_settings.h"
@@ -99,12 +101,34 @@ TEST(FlashLimits, LevelNoiseRisesAndFallsOverAThirdOfASecond) {
     EXPECT_EQ(level_noise_offset(true, 0.37f), 0.0f);   // the grain stands still
 }
 
+// The veil over the turning board: none at rest, full while the board is near edge-on, and a
+// fade between that is itself no flash (no step of more than a hundredth).
+TEST(FlashLimits, TurnOverVeilFadesInAndOutWithTheTurn) {
+    for (const auto& [from, to] : {std::pair<int32_t, int32_t>{-1, -FLIP_SPAN}, {FLIP_SPAN - 1, 0}}) {
+        SCOPED_TRACE(from);
+        float last = turn_over_veil(true, from);
+        EXPECT_LT(last, 0.01f);
+        float most = 0.0f;
+        for (int32_t flip = from; flip != to;) {
+            flip += to < from ? -1 : 1;
+            const float v = turn_over_veil(true, flip);
+            ASSERT_LE(std::fabs(v - last), 0.01f) << flip;
+            most = std::max(most, v);
+            last = v;
+        }
+        EXPECT_EQ(last, 0.0f);
+        EXPECT_EQ(most, TURN_VEIL_MOST);
+        EXPECT_EQ(turn_over_veil(true, from + (to - from) / 2), TURN_VEIL_MOST);   // edge-on
+    }
+}
+
 TEST(FlashLimits, OutsideTheModeEveryValueIsTheDefault) {
     EXPECT_EQ(level_noise_alpha(false, 1500, 0.875f), 0.875f);
     EXPECT_EQ(level_noise_alpha(false, 3, 0.125f), 0.125f);
     EXPECT_EQ(level_noise_offset(false, 0.37f), 0.37f);
     EXPECT_EQ(flip_flash_alpha(false, 0.6f), 0.6f);
     EXPECT_LT(flip_flash_alpha(true, 1.0f), 0.5f);
+    for (int32_t flip : {-1, -500, -999, FLIP_SPAN - 1, 500}) EXPECT_EQ(turn_over_veil(false, flip), 0.0f);
     EXPECT_EQ(feedback_strength, 1.0f);
 }
 

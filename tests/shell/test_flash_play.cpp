@@ -5,7 +5,8 @@
 // clock that steps as a machine showing 60 or 144 pictures a second would; each swapped picture
 // is read back at a quarter of 1024 x 768 (one pixel a 4 x 4 block) and counted. The reduced
 // mode must stay under three flashes a second in every field; the default's figures are printed
-// beside it.
+// beside it, one table row per case and rate (most changes in one second over a quarter of a
+// field, the worst field's share over the limit, the time over the limit).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,26 +38,25 @@ bool no_tags(const char*, char* out, int32_t, int32_t* length) {
 
 struct Scenario {
     const char* name;
+    const char* label;        // as the figures' table names it
     uint32_t start_ms;        // screen time of the first picture
     int32_t mode;
+    int stack_rows;           // rows of the stack with holes
     void (*event)();          // made a third of a second in; may be null
-    bool known_over;          // the mode does not yet keep this one under the limit: figures only
 };
 
 // The screen feedback's test passes in about half the pictures 28 s into a screen: the edge of
-// its first wave. At 10 s there is no feedback.
-//
-// Known gap: the board turning over into ball play while the faded feedback stands at about half
-// strength still changes too often over the board (7 changes a second at 60 pictures, 10 at 144):
-// about 2 % of the pixels there move by 0.1 or more in every picture, in both directions, and the
-// finer the picture rate the more of those moves are seen. The turn-over alone, and the feedback
-// alone, pass. Until that is found its figures are printed without the check.
+// its first wave. At 10 s there is no feedback. The board turns over with a stack up to row 16:
+// while it is squashed and opened out again every row sweeps past the points of its area, and
+// the more rows, the more changes there.
 const Scenario SCENARIOS[] = {
-    {"falling_play_feedback_edge", 28000, MODE_FALLING, nullptr, false},
-    {"level_change", 10000, MODE_FALLING, [] { level_progress(lines_to_go); }, false},
-    {"turn_over_and_ball_play", 10000, MODE_FALLING, [] { special_request = 1; }, false},
-    {"turn_over_and_ball_play_feedback_edge", 28000, MODE_FALLING, [] { special_request = 1; }, true},
-    {"driller_play_feedback_edge", 28000, MODE_FALLING, [] { driller_request = 1; }, false},
+    {"falling_play_feedback_edge", "falling play, feedback wave edge", 28000, MODE_FALLING, 9, nullptr},
+    {"level_change", "level change", 10000, MODE_FALLING, 9, [] { level_progress(lines_to_go); }},
+    {"turn_over_and_ball_play", "turn-over and ball play", 10000, MODE_FALLING, 16, [] { special_request = 1; }},
+    {"turn_over_and_ball_play_feedback_edge", "turn-over and ball play, feedback wave edge", 28000, MODE_FALLING,
+     16, [] { special_request = 1; }},
+    {"driller_play_feedback_edge", "driller play, feedback wave edge", 28000, MODE_FALLING, 9,
+     [] { driller_request = 1; }},
 };
 
 constexpr double SECONDS = 2.0;
@@ -108,9 +108,9 @@ protected:
     }
 
     // A stack with holes, a falling piece, level 5; the generator at a fixed state.
-    static void lay_game(int32_t mode) {
+    static void lay_game(int32_t mode, int stack_rows) {
         reset_game_fields();
-        for (int r = 0; r < 9; ++r)
+        for (int r = 0; r < stack_rows; ++r)
             for (int c = 0; c < BOARD_COLUMNS; ++c)
                 if ((r * 7 + c * 3) % 10 != 0) board[r][c] = 1 + (r * 3 + c) % 7;
         for (int i = 0; i < 4; ++i) piece_grid[1][i] = 5;
@@ -126,7 +126,7 @@ protected:
     }
 
     flashcount::Report play(const Scenario& s, double rate, bool reduced, const std::string& shot) {
-        lay_game(s.mode);
+        lay_game(s.mode, s.stack_rows);
         flash_settings.reduced_flash = reduced;
         set_start_state();
         glViewport(0, 0, READ_W, READ_H);
@@ -168,15 +168,18 @@ TEST_P(FlashPlay, ReducedModeStaysUnderThreeFlashesASecond) {
         const std::string tag = std::string("flash_") + s.name + "_" + std::to_string(static_cast<int>(rate));
         const flashcount::Report as_made = play(s, rate, false, tag + "_default");
         const flashcount::Report reduced = play(s, rate, true, tag + "_reduced");
-        for (const auto& [mode, r] : {std::pair<const char*, const flashcount::Report&>{"default", as_made},
-                                      std::pair<const char*, const flashcount::Report&>{"reduced", reduced}}) {
-            std::printf("  %-40s %3.0f/s %-8s most changes/s %2d  worst field %5.1f %%  over %4.2f s of %.1f  red %d\n",
-                        s.name, rate, mode, r.most_changes, 100.0 * r.worst_area, r.seconds_over, SECONDS,
-                        r.most_red_changes);
-        }
-        if (s.known_over) continue;
+        // One row of the figures' table: most changes in one second over a quarter of some field,
+        // the largest share of a field over the limit, the time over the limit.
+        const auto figures = [](const flashcount::Report& r) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%d, %.0f %%, %.2f s%s", r.most_changes, 100.0 * r.worst_area,
+                          r.seconds_over, r.most_red_changes > 0 ? (", red " + std::to_string(r.most_red_changes)).c_str() : "");
+            return std::string(text);
+        };
+        std::printf("  | %s | %.0f/s | %s | %s |\n", s.label, rate, figures(as_made).c_str(), figures(reduced).c_str());
         EXPECT_TRUE(reduced.passes());
         EXPECT_LE(reduced.most_changes, flashcount::MOST_CHANGES_A_SECOND);
+        EXPECT_LE(reduced.most_red_changes, flashcount::MOST_CHANGES_A_SECOND);
     }
 }
 
