@@ -19,14 +19,6 @@ void bind_picture(const ImageTexture& picture) {
     bind_texture(picture.texture < 0 ? 0u : static_cast<uint32_t>(picture.texture));
 }
 
-float picture_s(const ImageTexture& p) {
-    return p.tex_width ? static_cast<float>(p.width) / static_cast<float>(p.tex_width) : 0.0f;
-}
-
-float picture_t(const ImageTexture& p) {
-    return p.tex_height ? static_cast<float>(p.height) / static_cast<float>(p.tex_height) : 0.0f;
-}
-
 float fraction(float v) { return v - std::floor(v); }
 
 void perspective_view() {

@@ -13,9 +13,6 @@ namespace background {
 
 void bind_texture(uint32_t name);
 void bind_picture(const ImageTexture& picture);
-// The share of the texture that the picture covers across (s) and down (t); 0 when missing.
-float picture_s(const ImageTexture& p);
-float picture_t(const ImageTexture& p);
 float fraction(float v);
 // The perspective both backgrounds start from; selects the model-view matrix.
 void perspective_view();

@@ -18,6 +18,7 @@
 #include "frontend/frontend_local.h"
 #include "frontend/menu.h"
 #include "gfx/draw_backend.h"
+#include "gfx/draw_buffers.h"
 #include "gfx/picture_layers.h"
 #include "gfx/textures.h"
 
@@ -142,11 +143,12 @@ void draw_sprite_batches(float t) {
     glLoadIdentity();
     glColor4f(0.1f, 0.1f, 0.1f, 1.0f);   // every sprite's one colour
     for (int n = 0; n < 2; ++n) {
-        // The whole picture, upright.
-        const float ps = picture_s(intro_images[n]), pt = picture_t(intro_images[n]);
-        const DrawVertex corners[4] = {
-            flat_vertex(-0.5f, -0.5f, 0.0f, 0.0f, pt), flat_vertex(-0.5f, 0.5f, 0.0f, 0.0f, 0.0f),
-            flat_vertex(0.5f, 0.5f, 0.0f, ps, 0.0f), flat_vertex(0.5f, -0.5f, 0.0f, ps, pt)};
+        // The whole picture, upright: the picture quad.
+        PictureCorner picture[4];
+        picture_corners(intro_images[n], picture);
+        DrawVertex corners[4];
+        for (int c = 0; c < 4; ++c)
+            corners[c] = flat_vertex(picture[c].x, picture[c].y, 0.0f, picture[c].s, picture[c].t);
         PlacedBatch sprites;
         DrawVertex* v = sprites.begin(GL_QUADS, SPRITES * 4, DETAIL_MAGNIFIED, COLOUR_CURRENT);
         if (v == nullptr) return;
@@ -175,10 +177,8 @@ HalfView half_view;
 bool framebuffers_available() {
     if (half_view.usable < 0) {
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
         const bool three = version != nullptr && version[0] >= '3' && version[0] <= '9';
-        const bool extension = extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
-        half_view.usable = three || extension ? 1 : 0;
+        half_view.usable = three || has_gl_extension("GL_ARB_framebuffer_object") ? 1 : 0;
         if (half_view.usable) {
             glGenTextures(1, &half_view.texture);
             glGenFramebuffers(1, &half_view.framebuffer);

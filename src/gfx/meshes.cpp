@@ -16,16 +16,20 @@ namespace {
 VertexRecorder quad_recorder;
 }  // namespace
 
+void record_flat_quad(VertexRecorder& recorder, float x0, float y0, float x1, float y1, float z) {
+    recorder.vertex(x1, y1, z);
+    recorder.vertex(x0, y1, z);
+    recorder.vertex(x0, y0, z);
+    recorder.vertex(x1, y0, z);
+}
+
 void draw_quad(float w, float h) {
     const float x = w * 0.5f;
     const float y = h * 0.5f;
     // The quad lies at z = h/2, not z = 0: with h = 1 it sits at z = 0.5.
     quad_recorder.begin(GL_QUADS, 4);
     quad_recorder.normal(0.0f, 0.0f, 1.0f);
-    quad_recorder.vertex(x, y, y);
-    quad_recorder.vertex(-x, y, y);
-    quad_recorder.vertex(-x, -y, y);
-    quad_recorder.vertex(x, -y, y);
+    record_flat_quad(quad_recorder, -x, -y, x, y, y);
     quad_recorder.end();
 }
 

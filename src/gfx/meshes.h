@@ -7,6 +7,11 @@
 #include "gfx/cube_batch.h"
 #include "gfx/material.h"
 
+class VertexRecorder;
+
+// The corners of a flat quad over (x0, y0)-(x1, y1) at depth z, into a batch being recorded, in
+// the order every flat quad of the game goes out: top right, top left, bottom left, bottom right.
+void record_flat_quad(VertexRecorder& recorder, float x0, float y0, float x1, float y1, float z);
 
 // One flat quad of w x h in the plane z = h/2, normal (0, 0, 1), no texture coordinates.
 void draw_quad(float w, float h);

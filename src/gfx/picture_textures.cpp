@@ -150,19 +150,30 @@ int32_t swap_blended_mip_filter(int32_t nearer) {
 }
 
 
+float picture_s(const ImageTexture& picture) {
+    return picture.tex_width ? static_cast<float>(picture.width) / static_cast<float>(picture.tex_width) : 0.0f;
+}
+
+float picture_t(const ImageTexture& picture) {
+    return picture.tex_height ? static_cast<float>(picture.height) / static_cast<float>(picture.tex_height) : 0.0f;
+}
+
+void picture_corners(const ImageTexture& picture, PictureCorner out[4]) {
+    const float s = picture_s(picture), t = picture_t(picture);
+    out[0] = {-0.5f, -0.5f, 0.0f, t};
+    out[1] = {-0.5f, 0.5f, 0.0f, 0.0f};
+    out[2] = {0.5f, 0.5f, s, 0.0f};
+    out[3] = {0.5f, -0.5f, s, t};
+}
+
 void draw_picture_quad(const ImageTexture& picture) {
-    const float s = picture.tex_width ? static_cast<float>(picture.width) / static_cast<float>(picture.tex_width) : 0.0f;
-    const float t =
-        picture.tex_height ? static_cast<float>(picture.height) / static_cast<float>(picture.tex_height) : 0.0f;
+    PictureCorner corners[4];
+    picture_corners(picture, corners);
     recorder.begin(GL_QUADS, 4);
-    recorder.tex(0.0f, t);
-    recorder.vertex(-0.5f, -0.5f);
-    recorder.tex(0.0f, 0.0f);
-    recorder.vertex(-0.5f, 0.5f);
-    recorder.tex(s, 0.0f);
-    recorder.vertex(0.5f, 0.5f);
-    recorder.tex(s, t);
-    recorder.vertex(0.5f, -0.5f);
+    for (const PictureCorner& c : corners) {
+        recorder.tex(c.s, c.t);
+        recorder.vertex(c.x, c.y);
+    }
     recorder.end();
 }
 

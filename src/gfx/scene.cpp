@@ -119,11 +119,7 @@ public:
     // One quad as draw_quad sends it (w = 2 half_w, h = 2 half_h, lying at z = h/2), moved
     // to (x, y, z): the translation is added here instead of loaded into the matrix.
     void quad(float x, float y, float z, float half_w, float half_h) {
-        const float top = z + half_h;
-        recorder_.vertex(x + half_w, y + half_h, top);
-        recorder_.vertex(x - half_w, y + half_h, top);
-        recorder_.vertex(x - half_w, y - half_h, top);
-        recorder_.vertex(x + half_w, y - half_h, top);
+        record_flat_quad(recorder_, x - half_w, y - half_h, x + half_w, y + half_h, z + half_h);
     }
 
 private:
@@ -367,15 +363,16 @@ void draw_level_picture() {
     float modelview[16], projection[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+    PictureCorner corners[4];
+    picture_corners(level_image, corners);
     glBindTexture(GL_TEXTURE_2D, window_picture);
     window_picture_quad.begin(GL_QUADS, 4);
-    for (const auto& c : corners) {
+    for (const PictureCorner& c : corners) {
         double at[2];
-        window_point(c[0], c[1], modelview, projection, viewport, at);
+        window_point(c.x, c.y, modelview, projection, viewport, at);
         window_picture_quad.tex(static_cast<float>((at[0] - viewport[0]) / window_picture_side[0]),
                                 static_cast<float>((at[1] - viewport[1]) / window_picture_side[1]));
-        window_picture_quad.vertex(c[0], c[1]);
+        window_picture_quad.vertex(c.x, c.y);
     }
     window_picture_quad.end();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(level_image.texture));

@@ -72,9 +72,18 @@ uint8_t* read_jpeg(const char* path, uint32_t& width, uint32_t& height);
 // Builds a mipmapped texture from a decoded picture (each byte shifted right by `shift`, the rest
 // of the power-of-two texture filled with `fill`) and frees `pixels` (delete[]). A null `pixels`
 // stands for a missing or broken picture: the result is a valid 1 x 1 picture of `fill` bytes.
-// Draws the picture on the unit square centred on the origin, its first row at the top: the
-// quad that every picture on screen uses. Sets texture coordinates and vertices only (no normal,
-// no colour); a picture without a texture size draws with coordinates 0.
+// The share of its texture that a picture covers across (s) and down (t); 0 for a picture
+// without a texture size.
+float picture_s(const ImageTexture& picture);
+float picture_t(const ImageTexture& picture);
+// The quad that every picture on screen uses: the unit square centred on the origin, the
+// picture's first row at the top. Its corners in the order they are drawn, each with its
+// texture coordinate.
+struct PictureCorner {
+    float x, y, s, t;
+};
+void picture_corners(const ImageTexture& picture, PictureCorner out[4]);
+// Draws that quad. Sets texture coordinates and vertices only (no normal, no colour).
 void draw_picture_quad(const ImageTexture& picture);
 
 ImageTexture make_picture_texture(uint8_t* pixels, uint32_t width, uint32_t height, uint32_t shift,

@@ -65,12 +65,7 @@ void draw_merged_bands(const float widths[3]) {
     const float alpha = diffuse_colour[3];
     float material[4] = {diffuse_colour[0], diffuse_colour[1], diffuse_colour[2], alpha};
     // Quads lie at z = 0.5 and span y -0.5..0.5, as draw_quad(w, 1) sends them.
-    const auto rectangle = [](float x0, float x1) {
-        recorder.vertex(x1, 0.5f, 0.5f);
-        recorder.vertex(x0, 0.5f, 0.5f);
-        recorder.vertex(x0, -0.5f, 0.5f);
-        recorder.vertex(x1, -0.5f, 0.5f);
-    };
+    const auto rectangle = [](float x0, float x1) { record_flat_quad(recorder, x0, -0.5f, x1, 0.5f, 0.5f); };
     glNormal3f(0.0f, 0.0f, 1.0f);
     // Layers covered by three, two and one band: the middle, then each ring's two strips.
     for (int k = 0; k < 3; ++k) {
