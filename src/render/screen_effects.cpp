@@ -117,12 +117,9 @@ void draw_score_particles() {
         float f;
         if (!place_particle(particle, f, last[0], last[1])) continue;
         recorder.colour(0.15f, 0.15f, 0.2f, 1.0f - f);
-        for (const auto& o : PARTICLE_OFFSETS) {
-            recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] + HALF), HALF);
-            recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] + HALF), HALF);
-            recorder.vertex(last[0] + (o[0] - HALF), last[1] + (o[1] - HALF), HALF);
-            recorder.vertex(last[0] + (o[0] + HALF), last[1] + (o[1] - HALF), HALF);
-        }
+        for (const auto& o : PARTICLE_OFFSETS)
+            record_flat_quad(recorder, last[0] + (o[0] - HALF), last[1] + (o[1] - HALF), last[0] + (o[0] + HALF),
+                             last[1] + (o[1] + HALF), HALF);
     }
     recorder.end();
     // The matrix ends on the last particle, as drawing each in its own frame would leave it.
