@@ -52,7 +52,7 @@ public:
         return reinterpret_cast<DrawVertex*>(span.data);
     }
 
-    // The one draw sequence of the game's path: every batch, the cube batch's too.
+    // The one draw sequence of this back-end: every batch, the cube batch's too.
     void draw(const DrawBatch& batch) override {
         if (batch.vertices == nullptr || batch.count <= 0) return;
         const KeptColour kept = batch.colour == COLOUR_LIGHTS ? vertex_colours_on() : KeptColour{};

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/gfx/draw_buffers.cpp: the static and the stream vertex buffer objects of the game's path.
+// src/gfx/draw_buffers.cpp: the static and the stream vertex buffer objects of the buffered
+// back-end.
 #define GL_GLEXT_PROTOTYPES 1
 #include "gfx/draw_buffers.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// src/gfx/draw_buffers.h: where the game's path keeps its vertices. Geometry that never changes
-// lives in one static buffer object, filled at start-up and named by handle; what changes every
-// picture is written into one stream buffer object of fixed size by moving an offset forward,
-// and the offset goes back to zero when the picture is done. Nothing grows during play; running
-// out is a programming error that a debug check reports, never a reason to allocate.
+// src/gfx/draw_buffers.h: where the buffered back-end keeps its vertices. Geometry that never
+// changes lives in one static buffer object, filled at start-up and named by handle; what changes
+// every picture is written into one stream buffer object of fixed size by moving an offset
+// forward, and the offset goes back to zero when the picture is done. Nothing grows during play;
+// running out is a programming error that a debug check reports, never a reason to allocate.
 #pragma once
 #include <cstdint>
 
@@ -57,8 +57,8 @@ const void* static_geometry_use(int32_t handle);
 void release_vertex_buffer();
 
 // Where the point (x, y, 0) of a model-view frame lands in the window, in pixels, under the
-// given matrices (as glGetFloatv returns them) and viewport: what the game's path needs where
-// it lines its own texture coordinates up with the pixels the literal path's geometry covers.
+// given matrices (as glGetFloatv returns them) and viewport: for a layer that lines its texture
+// coordinates up with the pixels a quad covers (the level picture's window copy, the feedback).
 void window_point(double x, double y, const float model_view[16], const float projection[16],
                   const int32_t viewport[4], double out[2]);
 

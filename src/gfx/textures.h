@@ -106,8 +106,8 @@ void create_screen_copy_texture();
 void orthographic_view();
 
 // Sets the bound texture's filter `which` (GL_TEXTURE_MIN_FILTER or GL_TEXTURE_MAG_FILTER) and
-// returns the one it had: the game's path trades a filter for one picture's layer, and the same
-// call with the returned value puts it back.
+// returns the one it had: a back-end trades a filter for one batch (TextureDetail,
+// gfx/draw_backend.h), and the same call with the returned value puts it back.
 int32_t swap_texture_filter(uint32_t which, int32_t filter);
 
 // The same for a minification that blends two mipmap levels: it becomes `nearer` (a filter that

@@ -83,7 +83,6 @@ void send_feedback_row(FeedbackDraw how, int row, const StripVertex* strip) {
 }
 
 // Where a living particle stands now and how far it has faded (f, 0..1); false once it is gone.
-// Both paths place the particles through this one formula.
 bool place_particle(const ScoreParticle& particle, float& f, float& x, float& y) {
     const uint32_t age = particle_age(particle);
     if (age >= particle.life) return false;
