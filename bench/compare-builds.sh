@@ -12,11 +12,14 @@
 # playing screen (the mean of its falling, ball and driller cases) and per driver, the median of
 # the runs' CPU time per picture (all threads) for each build and their ratio new / old.
 #
-# DATA_DIR holds Data/ (default: the new program's directory). Environment: RUNS (default 3),
-# FRAMES (pictures a run and case, default 2; each figure is already the median of five such runs
-# inside the program), KEEP (a directory that keeps every run's figures and report).
-# Without a display it runs itself under xvfb-run. About nine minutes on two idle cores (a run
-# on llvmpipe about 70 s, with GALLIUM_NOOP=1 about 20 s); twice that on a loaded machine.
+# DATA_DIR holds Data/ (default: the new program's directory). Environment: RUNS (default 3);
+# FRAMES and NOOP_FRAMES, the pictures a run and case on llvmpipe (default 2) and without drawing
+# (default 10: the intro and menu cost a few tenths of a millisecond there, and two pictures a
+# run measure their start more than them); DRIVERS (default "llvmpipe noop"); KEEP (a directory
+# that keeps every run's figures and report). Each figure is already the median of five runs
+# inside the program.
+# Without a display it runs itself under xvfb-run. About eleven minutes at a load of 8 on two
+# cores (a run on llvmpipe about 65 s, one without drawing about 50 s), less on an idle machine.
 set -euo pipefail
 
 # The table from the runs' figures in $out. cpu_ms_per_picture/<screen> of every run; a playing
@@ -26,6 +29,7 @@ print_table() {
     for driver in llvmpipe noop; do
         for build in old new; do
             for figures in "$out/$driver.$build".*.tsv; do
+                [ -e "$figures" ] || continue
                 run=${figures##*/}
                 awk -F'\t' -v driver="$driver" -v build="$build" -v run="$run" '
                     $1 ~ /^cpu_ms_per_picture\// {
@@ -66,7 +70,7 @@ if [ "${1:-}" = --table ] && [ $# -eq 2 ]; then
     exit 0
 fi
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-    sed -n '5,18p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '5,21p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 old=$(readlink -f "$1")
@@ -74,6 +78,8 @@ new=$(readlink -f "$2")
 data=$(readlink -f "${3:-$(dirname "$new")}")
 runs=${RUNS:-3}
 frames=${FRAMES:-2}
+noop_frames=${NOOP_FRAMES:-10}
+drivers=${DRIVERS:-llvmpipe noop}
 for program in "$old" "$new"; do
     if [ ! -x "$program" ]; then
         echo "compare-builds: $program is not an executable benchmark program" >&2
@@ -95,7 +101,8 @@ mkdir -p "$out"
 
 echo "old: $old"
 echo "new: $new"
-echo "data: $data/Data; $runs runs of each build per driver, alternately; $frames pictures a run and case"
+echo "data: $data/Data; $runs runs of each build per driver, alternately"
+echo "pictures a run and case: $frames on llvmpipe, $noop_frames without drawing"
 echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # One run of one build with one driver: its figures go to $out/<driver>.<build>.<run>.tsv.
@@ -103,10 +110,13 @@ run_one() {
     local driver=$1 build=$2 run=$3 program=$4
     local figures="$out/$driver.$build.$run.tsv"
     local started=$SECONDS
-    local noop=()
-    [ "$driver" = noop ] && noop=(GALLIUM_NOOP=1)
+    local noop=() pictures=$frames
+    if [ "$driver" = noop ]; then
+        noop=(GALLIUM_NOOP=1)
+        pictures=$noop_frames
+    fi
     if ! env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe "${noop[@]}" SDL_AUDIODRIVER=dummy \
-        "$program" "$data" --only=pictures --frames="$frames" --tsv \
+        "$program" "$data" --only=pictures --frames="$pictures" --tsv \
         >"$figures" 2>"$out/$driver.$build.$run.report"; then
         echo "compare-builds: $build run $run ($driver) failed; its report: $out/$driver.$build.$run.report" >&2
         exit 1
@@ -114,7 +124,7 @@ run_one() {
     echo "  $driver $build run $run: $((SECONDS - started)) s, load $(cut -d' ' -f1 /proc/loadavg)"
 }
 
-for driver in llvmpipe noop; do
+for driver in $drivers; do
     for run in $(seq 1 "$runs"); do
         run_one "$driver" old "$run" "$old"
         run_one "$driver" new "$run" "$new"
