@@ -13,7 +13,7 @@ TEST_PACKAGES=(
   git libgtest-dev googletest
   xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick xserver-xorg-video-dummy
   pulseaudio pulseaudio-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ninja-build ccache
   # the Debian package stage (scripts/package-test.sh): dpkg-buildpackage with debhelper,
   # lintian, autopkgtest, and what the package's own test uses (the validators, man)
   dpkg-dev debhelper file lintian autopkgtest desktop-file-utils appstream man-db

@@ -17,15 +17,18 @@ for tool in dpkg-buildpackage dh lintian autopkgtest flock; do
 done
 [ "$(id -u)" -eq 0 ] || { echo "autopkgtest installs the packages: run this stage as root" >&2; exit 1; }
 
+exec 9>/var/lock/kolvane3000-package-test.lock
+flock 9
 if [ $# -ge 1 ]; then
   out=$(mkdir -p "$1" && cd "$1" && pwd)
   keep=yes
 else
-  out=$(mktemp -d /tmp/kolvane3000-package.XXXXXX)
+  # Always the same directory (the lock makes it this run's): the compiler cache, when the
+  # test command offers one, then finds the same paths in the same build flags every run.
+  out=${TMPDIR:-/tmp}/kolvane3000-package
+  rm -rf "$out" && mkdir -p "$out"
   keep=""
 fi
-exec 9>/var/lock/kolvane3000-package-test.lock
-flock 9
 installed_by_hand=""
 for p in kolvane3000 kolvane3000-data; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

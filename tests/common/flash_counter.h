@@ -45,7 +45,7 @@ public:
     // width x height: the pictures as read back; block: pixels a side of one block there;
     // full_width x full_height: the screen size they stand for (the field is sized on it).
     FlashCounter(int width, int height, int block, int full_width = 1024, int full_height = 768)
-        : width_(width), height_(height), block_(block), columns_(width / block), rows_(height / block) {
+        : width_(width), block_(block), columns_(width / block), rows_(height / block) {
         for (int v = 0; v < 256; ++v) linear_[v] = linear_from_srgb(v);
         const double block_w = static_cast<double>(full_width) / width * block;
         const double block_h = static_cast<double>(full_height) / height * block;
@@ -217,7 +217,7 @@ private:
         if (area >= FIELD_SHARE) seconds_over += interval;
     }
 
-    int width_, height_, block_, columns_, rows_;
+    int width_, block_, columns_, rows_;
     int field_w_ = 1, field_h_ = 1;
     double linear_[256];
     std::vector<Track> light_, red_;

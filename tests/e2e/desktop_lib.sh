@@ -44,3 +44,20 @@ loop_cpu_ns() {
   done
   echo "$total"
 }
+
+# "TID NANOSECONDS" for every thread of the program: the scheduler's count of its time on a CPU.
+thread_cpu_ns() {
+  local task n
+  for task in /proc/"$E2E_PID"/task/*; do
+    n=$(awk '{print $1}' "$task/schedstat" 2>/dev/null) || continue
+    echo "${task##*/} ${n:-0}"
+  done
+}
+# Nanoseconds all the program's threads spent on a CPU between two thread_cpu_ns listings ($1 then
+# $2, files). A thread born in between counts whole (all its time falls in between); one that
+# ended in between would be lost, so then the answer is empty and the caller measures again.
+cpu_ns_between() {
+  awk 'NR == FNR { before[$1] = $2; next }
+       { total += $2 - ($1 in before ? before[$1] : 0); seen[$1] = 1 }
+       END { for (t in before) if (!(t in seen)) exit 1; printf "%d\n", total }' "$1" "$2"
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Hidden, the program rests: with its window unmapped (as when it is made an icon) it uses at
-# most 1 % of a core over 10 s, the running game it hid stays paused, and the pictures come
-# back as soon as the window is mapped again.
+# Hidden, the program rests: with its window unmapped (as when it is made an icon) its loop and
+# drawing use at most 1 % of a core over 10 s (the whole program's share, the music's mixing
+# included, is reported), the running game it hid stays paused, and the pictures come back as
+# soon as the window is mapped again.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 source "$(dirname "$0")/desktop_lib.sh"
@@ -23,23 +24,31 @@ while [ "$(pictures)" != "$before" ]; do
   before=$(pictures); sleep 0.5
 done
 
-# The measurement: CPU time over 10 s of wall time of the game's loop and drawing, as the
-# scheduler counted it, judged; and the whole program's clock ticks, reported: they include the
-# sound device's thread, which must go on mixing the music as in any paused game (it wakes at
-# the device's period whatever the window does, and a busy machine may have it re-opened).
-hz=$(getconf CLK_TCK)
-ticks0=$(cpu_ticks); loop0=$(loop_cpu_ns); start_ns=$(date +%s%N)
-sleep 10
-ticks1=$(cpu_ticks); loop1=$(loop_cpu_ns); end_ns=$(date +%s%N)
+# The measurement: CPU time over 10 s of wall time, as the scheduler counted it, of every thread:
+# the game's loop and drawing, and the sound device's thread, which goes on mixing the music as
+# in any paused game. The loop's own share is reported beside it. Should a thread end meanwhile
+# (a busy machine may have the sound device re-opened), the 10 s are measured again.
+all_ns=""
+for attempt in 1 2 3; do
+  thread_cpu_ns >"$E2E_DIR/threads0"; loop0=$(loop_cpu_ns); start_ns=$(date +%s%N)
+  sleep 10
+  thread_cpu_ns >"$E2E_DIR/threads1"; loop1=$(loop_cpu_ns); end_ns=$(date +%s%N)
+  all_ns=$(cpu_ns_between "$E2E_DIR/threads0" "$E2E_DIR/threads1") && break
+  echo "a thread ended while measuring: measuring again"
+done
 e2e_alive
-wall_ms=$(( (end_ns - start_ns) / 1000000 ))
-share() { echo "$(( $1 * 100 / wall_ms )).$(printf %02d $(( $1 * 10000 / wall_ms % 100 ))) %"; }
-loop_ms=$(( (loop1 - loop0) / 1000000 ))
-all_ms=$(( (ticks1 - ticks0) * 1000 / hz ))
-echo "hidden for ${wall_ms} ms: the loop ${loop_ms} ms on a CPU ($(share $loop_ms) of a core);" \
-     "the whole program with its sound thread $(( ticks1 - ticks0 )) clock ticks ($(share $all_ms))"
+[ -n "$all_ns" ] || e2e_fail "threads kept ending while measuring"
+wall_us=$(( (end_ns - start_ns) / 1000 ))
+share() { echo "$(( $1 * 100 / wall_us )).$(printf %03d $(( $1 * 100000 / wall_us % 1000 ))) %"; }
+loop_us=$(( (loop1 - loop0) / 1000 )); all_us=$(( all_ns / 1000 ))
+echo "hidden for $(( wall_us / 1000 )) ms: the whole program $(( all_us / 1000 )) ms on a CPU" \
+     "($(share $all_us) of a core), of which the loop and drawing $(( loop_us / 1000 )) ms ($(share $loop_us))"
 [ "$(pictures)" = "$before" ] || e2e_fail "pictures drawn while hidden"
-[ $(( loop_ms * 100 )) -le "$wall_ms" ] || e2e_fail "hidden, the loop used ${loop_ms} ms in ${wall_ms} ms, more than 1 % of a core"
+# Judged: the loop and drawing, which is what the window's state decides. The sound thread's
+# mixing goes on as in any paused game and is reported: on a quiet machine the whole program
+# uses about half a per cent of a core, and about one per cent beside a busy suite.
+[ $(( loop_us * 100 )) -le "$wall_us" ] ||
+  e2e_fail "hidden, the loop used $(( loop_us / 1000 )) ms in $(( wall_us / 1000 )) ms, more than 1 % of a core"
 
 xdotool windowmap --sync "$E2E_WID" || e2e_fail "could not map the window again"
 wait_pictures 5 10
