@@ -8,8 +8,10 @@
 # generous: a busy machine only makes a wait longer) and, when it runs out, fails the test with
 # what it last saw.
 #
-#   e2e_own_display "$@"       (before e2e_setup) runs the test on an X server of its own, so it
-#                              shares no keyboard focus and no window titles with the others
+#   e2e_setup "$@"             runs the rest of the test on an X server of its own (started
+#                              here; the test runs again under it), so no other test's window
+#                              covers its window or takes its keyboard focus: a covered game
+#                              rests and a game that loses the focus pauses, by design
 #   e2e_start [WORDS]          starts the program and waits for its first picture (E2E_WID is set)
 #   e2e_launch [WORDS]         starts it and waits for nothing (a start that ends in a message box)
 #   e2e_wait_for WHAT EXPR [S] waits until the shell arithmetic EXPR holds over the published
@@ -80,6 +82,7 @@ e2e_own_display() {
 }
 
 e2e_setup() {
+  e2e_own_display "$@"
   E2E_BIN=$1
   E2E_OUT=$2
   E2E_READ_SCORES=$3

@@ -3,7 +3,6 @@
 # `cmake --install` gives a game that starts from any directory: the command in games, Data/
 # beside the program, the desktop entry, the software-centre data, the icons and the manual.
 source "$(dirname "$0")/lib.sh"
-e2e_own_display "$@"
 e2e_setup "$@"
 
 build_dir=$(dirname "$E2E_BIN")
