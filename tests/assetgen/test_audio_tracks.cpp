@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "../common/build_dir.h"
 #include "assetgen/loudness.h"
 #include "assetgen/music_tracks.h"
 #include "test_audio_decode.h"
@@ -255,12 +256,12 @@ class WholeTracks : public ::testing::Test {
 protected:
     static std::vector<TrackFacts> facts;
     static void SetUpTestSuite() {
-        const std::string out = std::string(K3_BINARY_DIR) + "/test-output";
+        const std::string out = testpaths::build_dir() + "/test-output";
         mkdir(out.c_str(), 0755);
         facts.assign(TRACK_COUNT, TrackFacts{});
         for (int i = 0; i < TRACK_COUNT; ++i) {
             const std::string stem = track_plan(i).file_stem;
-            std::vector<float> x = decode_mp3(std::string(K3_BINARY_DIR) + "/Data/MP3/" + stem + ".mp3");
+            std::vector<float> x = decode_mp3(testpaths::build_dir() + "/Data/MP3/" + stem + ".mp3");
             if (x.empty()) continue;
             TrackFacts& f = facts[size_t(i)];
             f.present = true;

@@ -4,6 +4,8 @@
 #pragma once
 #include <GL/freeglut.h>
 
+#include "build_dir.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -82,9 +84,9 @@ inline Frame read_frame(int width, int height, GLenum buffer = GL_BACK) {
 // The whole of the current window.
 inline Frame read_frame() { return read_frame(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)); }
 
-// Writes the frame as a binary PPM (top row first) to K3_BINARY_DIR/test-output/<name>.ppm.
+// Writes the frame as a binary PPM (top row first) to <build>/test-output/<name>.ppm.
 inline void save_screenshot(const Frame& f, const std::string& name) {
-    const std::string dir = std::string(K3_BINARY_DIR) + "/test-output";
+    const std::string dir = testpaths::build_dir() + "/test-output";
     mkdir(dir.c_str(), 0755);
     std::FILE* out = std::fopen((dir + "/" + name + ".ppm").c_str(), "wb");
     if (out == nullptr) return;

@@ -3,7 +3,7 @@
 // inputs are drawn by both paths; the pictures must agree to a peak signal-to-noise ratio a player
 // cannot tell apart (whole picture and every 32 x 32 tile), and both paths must make the same
 // draws from the shared generator. Both pictures and an amplified difference are saved to
-// K3_BINARY_DIR/test-output for a person to look at.
+// <build>/test-output for a person to look at.
 #pragma once
 #include <gtest/gtest.h>
 

@@ -64,7 +64,7 @@ inline Picture read_back_buffer() {
     return p;
 }
 
-// For a person to look at: K3_BINARY_DIR/test-output/<name>.ppm.
+// For a person to look at: <build>/test-output/<name>.ppm.
 inline void save_picture(const Picture& p, const std::string& name) { gltest::save_screenshot(p, name); }
 
 // A fixed spectrum the tests fill.
