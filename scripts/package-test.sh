@@ -71,8 +71,14 @@ echo "lintian: $(( $(date +%s) - start )) s"
 
 # ---- autopkgtest on the built packages ---------------------------------------------------------
 start=$(date +%s)
-autopkgtest --output-dir "$out/autopkgtest" "$changes" -- null >"$out/autopkgtest.log" 2>&1 ||
-  { cat "$out/autopkgtest.log" >&2; echo "FAIL: autopkgtest" >&2; exit 1; }
+autopkgtest --output-dir "$out/autopkgtest" "$changes" -- null >"$out/autopkgtest.log" 2>&1 || {
+  cat "$out/autopkgtest.log" >&2
+  for f in "$out"/autopkgtest/*-stdout "$out"/autopkgtest/*-stderr; do
+    [ ! -s "$f" ] || { echo "--- ${f##*/}:" >&2; cat "$f" >&2; }
+  done
+  echo "FAIL: autopkgtest" >&2
+  exit 1
+}
 grep -E "^[a-z-]+ +(PASS|FAIL|SKIP)" "$out/autopkgtest/summary" || true
 echo "autopkgtest: $(( $(date +%s) - start )) s"
 echo "Package stage passed. CPU time (user, system) of this stage's commands:"
