@@ -22,6 +22,7 @@
 #include "game/game_state.h"
 #include "shell/game_display.h"
 #include "shell/replay_core.h"
+#include "replay_test_setup.h"
 
 namespace {
 
@@ -60,22 +61,7 @@ struct SessionLog {
     uint32_t calls = 0;
 };
 
-void reset_program_state() {
-    message_boxes_enabled = false;
-    set_default_settings();
-    level_count = 40;
-    levels_unlocked = 40;
-    install_screen_callbacks = nullptr;
-    load_level_image_hook = nullptr;
-    elapsed_time_source = fake_clock;
-    force_joystick_poll = scripted_pad;
-    game_start_observer = nullptr;
-    game_end_observer = nullptr;
-    replay_mode = REPLAY_OFF;
-    joy_poll_steps = 0;
-    std::memset(joy_hold, 0, sizeof joy_hold);
-    pause_selection = 0;
-}
+void reset_program_state() { reset_replay_test_state(fake_clock, scripted_pad); }
 
 // A player who drops most pieces, moves and turns at random, pauses now and then, uses a pad
 // and the Drop + Special chord, until the game is over. Between display calls the "renderers"

@@ -25,6 +25,7 @@
 #include "game/game_state.h"
 #include "shell/game_display.h"
 #include "shell/replay_core.h"
+#include "replay_test_setup.h"
 #include "../common/scripted_player.h"
 
 using namespace scripted;
@@ -49,20 +50,7 @@ struct EndState {
 EndState end_state() { return {score, lines_total, level, game_state_hash()}; }
 
 void reset_program_state() {
-    message_boxes_enabled = false;
-    set_default_settings();
-    level_count = 40;
-    levels_unlocked = 40;
-    install_screen_callbacks = nullptr;
-    load_level_image_hook = nullptr;
-    elapsed_time_source = fake_clock;
-    force_joystick_poll = scripted_pad;
-    game_start_observer = nullptr;
-    game_end_observer = nullptr;
-    replay_mode = REPLAY_OFF;
-    joy_poll_steps = 0;
-    std::memset(joy_hold, 0, sizeof joy_hold);
-    pause_selection = 0;
+    reset_replay_test_state(fake_clock, scripted_pad);
     pad = Pad{};
 }
 
