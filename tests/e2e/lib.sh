@@ -41,7 +41,8 @@
 # The published names (see e2e_status.cc): pid pictures updates screen menu_item capturing
 # play_mode pause_selection end_fade piece_row piece_column power_bar name_entry level games
 # music_track intro_phase intro_counter keys window_width window_height music_volume sfx_volume
-# fullscreen score popups_waiting pieces_locked name_length window_id replay_mode replay_progress.
+# fullscreen score popups_waiting pieces_locked name_length window_id replay_mode replay_progress
+# window_status.
 set -euo pipefail
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}

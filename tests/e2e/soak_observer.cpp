@@ -2,10 +2,11 @@
 // tests/e2e/soak_observer.cpp: linked into kolvane3000_glcheck, the real program with a check at
 // every picture, which the end-to-end tests and the soak run. Every buffer swap first asks OpenGL
 // for errors (one is a failure: it is written to stderr and the program aborts). After every
-// picture, every display call and every key press it publishes a read-only view of the screens
-// and the game to the file named by K3_SOAK_STATUS, for the soak's driver and for the tests'
-// waits (tests/e2e/lib.sh). Nothing here writes game state: it stands in front of a few GLUT
-// functions (the swap, the redisplay request and the two key callbacks' setters) and calls them.
+// picture, every display call, every key press and every change of the window's visibility it
+// publishes a read-only view of the screens and the game to the file named by K3_SOAK_STATUS, for
+// the soak's driver and for the tests' waits (tests/e2e/lib.sh). Nothing here writes game state:
+// it stands in front of a few GLUT functions (the swap, the redisplay request and the setters of
+// the key and window-status callbacks) and calls them.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -35,6 +36,7 @@ bool status_tried = false;
 uint64_t pictures = 0;
 int32_t last_screen = -1;
 uint64_t keys = 0;
+int32_t window_status = -1;
 
 const char* gl_error_name(GLenum error) {
     switch (error) {
@@ -116,6 +118,7 @@ void publish(bool picture) {
     s.window_id = static_cast<uint64_t>(glXGetCurrentDrawable());
     s.replay_mode = replay_mode;
     s.replay_progress = replay_mode == REPLAY_PLAYING_BACK ? replay_progress() : REPLAY_GOING;
+    s.window_status = window_status;
     std::memcpy(s.key_binding, settings.key_binding, sizeof(s.key_binding));
     std::memcpy(s.piece_grid, piece_grid, sizeof(s.piece_grid));
     std::memcpy(s.board, board, sizeof(s.board));
@@ -147,6 +150,17 @@ void counted_special(int key, int x, int y) {
     publish(false);
 }
 
+using WindowStatusCallback = void (*)(int);
+WindowStatusCallback program_window_status = nullptr;
+
+// A hidden window draws nothing, so the news that it is hidden is published here, once the
+// program has taken it: a test waits for this, not for the picture count to stand still.
+void counted_window_status(int state) {
+    if (program_window_status != nullptr) program_window_status(state);
+    window_status = state;
+    publish(false);
+}
+
 }  // namespace
 
 // Every screen installs its key callbacks through these two; the program's own stand in front of
@@ -163,6 +177,13 @@ extern "C" void glutSpecialFunc(SpecialCallback callback) {
     static Set real_set = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "glutSpecialFunc"));
     screen_special = callback;
     real_set(callback != nullptr ? counted_special : nullptr);
+}
+
+extern "C" void glutWindowStatusFunc(WindowStatusCallback callback) {
+    using Set = void (*)(WindowStatusCallback);
+    static Set real_set = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "glutWindowStatusFunc"));
+    program_window_status = callback;
+    real_set(callback != nullptr ? counted_window_status : nullptr);
 }
 
 // The program's own glutSwapBuffers stands in front of freeglut's and calls it.

@@ -43,4 +43,6 @@ struct SoakStatus {
     uint64_t window_id;          // the X window drawn into (tests find theirs by it, not by title)
     int32_t replay_mode;         // 0 off, 1 recording, 2 playing back
     int32_t replay_progress;     // while playing back: 0 going, 1 finished, 2 failed
+    int32_t window_status;       // what GLUT last told the program of its window: -1 nothing
+                                 // yet, else GLUT_HIDDEN 0 ... GLUT_FULLY_COVERED 3
 };

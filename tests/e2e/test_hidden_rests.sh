@@ -16,13 +16,9 @@ start_game
 wait_pictures 5 30
 
 xdotool windowunmap --sync "$E2E_WID" || e2e_fail "could not unmap the window"
-# Hidden, no picture is drawn: wait for the count to stand still.
-deadline=$(( SECONDS + 10 ))
-before=$(pictures); sleep 0.5
-while [ "$(pictures)" != "$before" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "pictures still drawn with the window unmapped"
-  before=$(pictures); sleep 0.5
-done
+# Once the program has been told its window is hidden, it draws no picture.
+e2e_wait_for "the program told its window is hidden" "window_status == 0" 10
+before=$(pictures)
 
 # The measurement: CPU time over 10 s of wall time, as the scheduler counted it, of every thread:
 # the game's loop and drawing, and the sound device's thread, which goes on mixing the music as
