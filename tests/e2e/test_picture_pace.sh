@@ -14,14 +14,26 @@ CAP=60
 # The main thread's time spent ready to run but kept waiting by the scheduler, in ns.
 kept_waiting_ns() { awk '{print $2}' "/proc/$E2E_PID/task/$E2E_PID/schedstat"; }
 
+# Times the sound device has been changed for a larger buffer so far (the program says so).
+device_changes() { grep -c 'the output buffer grows' "$E2E_DIR/stderr.txt" || true; }
+
 # Pictures a second over 5 s of wall time, from the published count, in hundredths; then the
-# share of that time, in hundredths of a per cent, that the loop was kept from running.
+# share of that time, in hundredths of a per cent, that the loop was kept from running. A busy
+# machine that keeps the sound's thread late has the game change its device for a larger buffer,
+# which holds the loop for tens of milliseconds (most on SDL's dummy driver, which is closed
+# before it opens again); that happens at most three times, and a 5 s window with a change in it
+# is measured again.
 measure_rate() {
-  local p0 p1 t0 t1 w0 w1
-  p0=$(pictures); w0=$(kept_waiting_ns); t0=$(date +%s%N)
-  sleep 5
-  p1=$(pictures); w1=$(kept_waiting_ns); t1=$(date +%s%N)
-  e2e_alive
+  local p0 p1 t0 t1 w0 w1 c0 attempt
+  for attempt in 1 2 3 4; do
+    c0=$(device_changes)
+    p0=$(pictures); w0=$(kept_waiting_ns); t0=$(date +%s%N)
+    sleep 5
+    p1=$(pictures); w1=$(kept_waiting_ns); t1=$(date +%s%N)
+    e2e_alive
+    [ "$(device_changes)" != "$c0" ] || break
+    echo "the sound device was changed while measuring: measuring again" >&2
+  done
   echo "$(( (p1 - p0) * 1000000000 * 100 / (t1 - t0) )) $(( (w1 - w0) * 10000 / (t1 - t0) ))"
 }
 
