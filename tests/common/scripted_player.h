@@ -15,6 +15,7 @@
 #include "base/screen_state.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "landing_plan.h"
 
 namespace scripted {
 
@@ -33,33 +34,6 @@ struct Pad {
     unsigned int buttons = 0;
     int x = 0, y = 0;
 };
-
-inline int32_t rate_landing(const int32_t grid[4][4], int32_t column) {
-    int32_t row = piece_row;
-    if (!fits(grid, row, column)) return -1000000;
-    while (fits(grid, row - 1, column)) --row;
-    int32_t cells[BOARD_ROWS][BOARD_COLUMNS];
-    std::memcpy(cells, board, sizeof cells);
-    for (int32_t k = 0; k < 4; ++k)
-        for (int32_t j = 0; j < 4; ++j)
-            if (grid[k][j] != 0 && row + k < BOARD_ROWS) cells[row + k][column + j] = grid[k][j];
-    int32_t full = 0, holes = 0, height = 0, bumps = 0, previous_top = -2;
-    for (int32_t r = 0; r < VISIBLE_ROWS; ++r) {
-        bool is_full = true;
-        for (int32_t c = 0; c < BOARD_COLUMNS; ++c) is_full = is_full && cells[r][c] != 0;
-        full += is_full ? 1 : 0;
-    }
-    for (int32_t c = 0; c < BOARD_COLUMNS; ++c) {
-        int32_t top = -1;
-        for (int32_t r = BOARD_ROWS - 1; r >= 0 && top < 0; --r)
-            if (cells[r][c] != 0) top = r;
-        height += top + 1;
-        if (previous_top != -2) bumps += top > previous_top ? top - previous_top : previous_top - top;
-        previous_top = top;
-        for (int32_t r = 0; r < top; ++r) holes += cells[r][c] == 0 ? 1 : 0;
-    }
-    return full * 760 - height * 51 - holes * 356 - bumps * 184;
-}
 
 struct Player {
     // `hold_back`: the percentage of calls at the planned place that wait for gravity instead of
@@ -85,23 +59,9 @@ struct Player {
     uint32_t hard_drops = 0, pauses = 0, pad_presses = 0, ball_steps_seen = 0, driller_calls = 0;
 
     void plan() {
-        int32_t grid[4][4];
-        std::memcpy(grid, piece_grid, sizeof grid);
-        const int32_t orientations = piece_type <= 2 ? 2 : piece_type == 3 ? 1 : 4;
-        int32_t best = -2000000;
-        plan_turns = 0;
-        plan_column = piece_column;
-        for (int32_t turns = 0; turns < orientations; ++turns) {
-            for (int32_t column = -3; column < BOARD_COLUMNS; ++column) {
-                int32_t rating = rate_landing(grid, column);
-                if (rating > best) {
-                    best = rating;
-                    plan_turns = turns;
-                    plan_column = column;
-                }
-            }
-            turn_grid_left(grid, piece_type);
-        }
+        const landing::Plan best = landing::best(piece_row);
+        plan_turns = best.turns;
+        plan_column = best.column;
         turns_made = 0;
     }
 

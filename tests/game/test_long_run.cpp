@@ -4,63 +4,10 @@
 #include <cstdlib>
 #include <random>
 
+#include "../common/landing_plan.h"
 #include "game_fixture.h"
 
 using LongRun = GameTest;
-
-// A plain player: at each new piece it picks the turn count and column that complete most
-// lines and leave the stack low, even and with few holes, then steers there; random presses on top.
-struct Plan { int32_t turns; int32_t column; };
-
-static int32_t rate_landing(const int32_t grid[4][4], int32_t column) {
-    int32_t row = SPAWN_ROW;
-    if (!fits(grid, row, column)) return -1000000;
-    while (fits(grid, row - 1, column)) --row;
-    int32_t cells[BOARD_ROWS][BOARD_COLUMNS];
-    std::memcpy(cells, board, sizeof cells);
-    for (int32_t k = 0; k < 4; ++k) {
-        for (int32_t j = 0; j < 4; ++j) {
-            if (grid[k][j] != 0) cells[row + k][column + j] = grid[k][j];
-        }
-    }
-    int32_t full = 0, holes = 0, height = 0, bumps = 0, previous_top = -2;
-    for (int32_t r = 0; r < VISIBLE_ROWS; ++r) {
-        bool is_full = true;
-        for (int32_t c = 0; c < BOARD_COLUMNS; ++c) is_full = is_full && cells[r][c] != 0;
-        full += is_full ? 1 : 0;
-    }
-    for (int32_t c = 0; c < BOARD_COLUMNS; ++c) {
-        int32_t top = -1;
-        for (int32_t r = BOARD_ROWS - 1; r >= 0 && top < 0; --r) {
-            if (cells[r][c] != 0) top = r;
-        }
-        height += top + 1;
-        if (previous_top != -2) bumps += std::abs(top - previous_top);
-        previous_top = top;
-        for (int32_t r = 0; r < top; ++r) holes += cells[r][c] == 0 ? 1 : 0;
-    }
-    return full * 760 - height * 51 - holes * 356 - bumps * 184;
-}
-
-static Plan choose_plan() {
-    Plan best{0, SPAWN_COLUMN};
-    int32_t best_rating = -2000000;
-    int32_t grid[4][4];
-    std::memcpy(grid, piece_grid, sizeof grid);
-    // Shapes 0..2 swap between two orientations whichever key turns them; the square has one.
-    const int32_t orientations = piece_type <= 2 ? 2 : piece_type == 3 ? 1 : 4;
-    for (int32_t turns = 0; turns < orientations; ++turns) {
-        for (int32_t column = -3; column < BOARD_COLUMNS; ++column) {
-            const int32_t rating = rate_landing(grid, column);
-            if (rating > best_rating) {
-                best_rating = rating;
-                best = {turns, column};
-            }
-        }
-        turn_grid_left(grid, piece_type);
-    }
-    return best;
-}
 
 static void check_invariants(uint32_t previous_score) {
     for (int32_t r = 0; r < BOARD_ROWS; ++r) {
@@ -117,6 +64,8 @@ static int32_t soak_steps() {
     return wanted > 0 && wanted < 2000000000L ? static_cast<int32_t>(wanted) : 1000000;
 }
 
+// A plain player: at each new piece it picks the landing that completes most lines and leaves
+// the stack low, even and with few holes, then steers there; random presses on top.
 TEST_F(LongRun, AMillionStepsOfPlayKeepTheInvariants) {
     std::mt19937 input(20261214);
     std::uniform_int_distribution<int32_t> roll(0, 99999);
@@ -125,7 +74,7 @@ TEST_F(LongRun, AMillionStepsOfPlayKeepTheInvariants) {
     int32_t completed_levels = 0;
     uint32_t lines_all_games = 0;
     uint32_t previous_score = 0;
-    Plan plan{0, SPAWN_COLUMN};
+    landing::Plan plan{0, SPAWN_COLUMN};
     int32_t turns_made = 0;
     bool replan = false;
     screen_time = 0;
@@ -135,7 +84,7 @@ TEST_F(LongRun, AMillionStepsOfPlayKeepTheInvariants) {
         screen_time_f = static_cast<float>(screen_time);   // lets the scan line make special blocks
         if (spawn_timer == SPAWN_STEPS || s == 0 || (replan && turn_offset == 0)) {
             replan = false;
-            plan = choose_plan();
+            plan = landing::best(SPAWN_ROW);
             turns_made = 0;
         }
         if (play_mode == MODE_FALLING && roll(input) < 70000) {
