@@ -20,13 +20,16 @@ for tool in pulseaudio pactl parec; do
   command -v "$tool" >/dev/null || e2e_fail "$tool is missing: run scripts/install-deps.sh"
 done
 
-# Busy is what the test is for: the suite beside it keeps both cores loaded. Far beyond that
-# (more than four runnable tasks a core, as when several builds share the machine) even the
-# server's own real-time threads stall for tens of milliseconds and its own client, pacat,
-# breaks off with any buffer this short; the answer would say nothing about the game then.
+# Busy is what the test is for: the suite beside it keeps both cores loaded, and the end-to-end
+# family on its three jobs with a busy loop on each core runs at a load of 7 to 8 on two cores
+# (there the music had no gap longer than 0.05 ms: the server and the game's mixing thread run
+# in real time). Far beyond that (more than five runnable tasks a core, as when several builds
+# share the machine) even the server's own real-time threads have stalled for tens of
+# milliseconds and its own client, pacat, broke off with any buffer this short; the answer would
+# say nothing about the game then.
 cores=$(nproc)
 load=$(cut -d' ' -f1 /proc/loadavg)
-if awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l > 4 * c) }'; then
+if awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l > 5 * c) }'; then
   echo "SKIPPED: load average $load on $cores cores is beyond what a sound server keeps up with"
   exit 77
 fi
