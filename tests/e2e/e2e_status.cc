@@ -57,11 +57,13 @@ int main(int argc, char** argv) {
                 " name_entry=%d level=%" PRIu32 " games=%" PRIu64 " music_track=%d intro_phase=%" PRIu32
                 " intro_counter=%" PRIu32 " keys=%" PRIu64 " window_width=%d window_height=%d"
                 " music_volume=%" PRIu32 " sfx_volume=%" PRIu32 " fullscreen=%d score=%" PRIu32
-                " popups_waiting=%" PRIu32 " pieces_locked=%" PRIu32 " name_length=%" PRIu32 " window_id=%" PRIu64 " replay_mode=%d replay_progress=%d window_status=%d\n",
+                " popups_waiting=%" PRIu32 " pieces_locked=%" PRIu32 " name_length=%" PRIu32 " window_id=%" PRIu64 " replay_mode=%d replay_progress=%d window_status=%d"
+                " sound_buffer_step=%d\n",
                 s.pid, s.pictures, s.updates, s.screen, s.menu_item, s.capturing, s.play_mode,
                 s.pause_selection, s.end_fade, s.piece_row, s.piece_column, s.power_bar, s.name_entry,
                 s.level, s.games, s.music_track, s.intro_phase, s.intro_counter, s.keys, s.window_width,
                 s.window_height, s.music_volume, s.sfx_volume, s.fullscreen, s.score, s.popups_waiting,
-                s.pieces_locked, s.name_length, s.window_id, s.replay_mode, s.replay_progress, s.window_status);
+                s.pieces_locked, s.name_length, s.window_id, s.replay_mode, s.replay_progress, s.window_status,
+                s.sound_buffer_step);
     return 0;
 }

@@ -42,7 +42,7 @@
 # play_mode pause_selection end_fade piece_row piece_column power_bar name_entry level games
 # music_track intro_phase intro_counter keys window_width window_height music_volume sfx_volume
 # fullscreen score popups_waiting pieces_locked name_length window_id replay_mode replay_progress
-# window_status.
+# window_status sound_buffer_step.
 set -euo pipefail
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "audio/game_audio.h"
+#include "audio/sound_layer.h"
 #include "base/screen_state.h"
 #include "base/settings.h"
 #include "frontend/key_config.h"
@@ -119,6 +120,7 @@ void publish(bool picture) {
     s.replay_mode = replay_mode;
     s.replay_progress = replay_mode == REPLAY_PLAYING_BACK ? replay_progress() : REPLAY_GOING;
     s.window_status = window_status;
+    s.sound_buffer_step = sound_device_timing().buffer_step;
     std::memcpy(s.key_binding, settings.key_binding, sizeof(s.key_binding));
     std::memcpy(s.piece_grid, piece_grid, sizeof(s.piece_grid));
     std::memcpy(s.board, board, sizeof(s.board));

@@ -45,4 +45,6 @@ struct SoakStatus {
     int32_t replay_progress;     // while playing back: 0 going, 1 finished, 2 failed
     int32_t window_status;       // what GLUT last told the program of its window: -1 nothing
                                  // yet, else GLUT_HIDDEN 0 ... GLUT_FULLY_COVERED 3
+    int32_t sound_buffer_step;   // the sound device's buffer, 0 the shortest: a step up is a
+                                 // device changed because the machine kept the mixing late
 };

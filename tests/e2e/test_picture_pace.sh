@@ -14,8 +14,8 @@ CAP=60
 # The main thread's time spent ready to run but kept waiting by the scheduler, in ns.
 kept_waiting_ns() { awk '{print $2}' "/proc/$E2E_PID/task/$E2E_PID/schedstat"; }
 
-# Times the sound device has been changed for a larger buffer so far (the program says so).
-device_changes() { grep -c 'the output buffer grows' "$E2E_DIR/stderr.txt" || true; }
+# The sound device's buffer step: it only ever grows, each step a device changed.
+buffer_step() { e2e_read_status; e2e_value sound_buffer_step; }
 
 # Pictures a second over 5 s of wall time, from the published count, in hundredths; then the
 # share of that time, in hundredths of a per cent, that the loop was kept from running. A busy
@@ -26,12 +26,12 @@ device_changes() { grep -c 'the output buffer grows' "$E2E_DIR/stderr.txt" || tr
 measure_rate() {
   local p0 p1 t0 t1 w0 w1 c0 attempt
   for attempt in 1 2 3 4; do
-    c0=$(device_changes)
+    c0=$(buffer_step)
     p0=$(pictures); w0=$(kept_waiting_ns); t0=$(date +%s%N)
     sleep 5
     p1=$(pictures); w1=$(kept_waiting_ns); t1=$(date +%s%N)
     e2e_alive
-    [ "$(device_changes)" != "$c0" ] || break
+    [ "$(buffer_step)" != "$c0" ] || break
     echo "the sound device was changed while measuring: measuring again" >&2
   done
   echo "$(( (p1 - p0) * 1000000000 * 100 / (t1 - t0) )) $(( (w1 - w0) * 10000 / (t1 - t0) ))"
