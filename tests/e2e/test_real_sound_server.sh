@@ -93,7 +93,7 @@ if [ ${#realtime[@]} -gt 0 ] && ! ps -L -o comm=,cls= -p "$E2E_PID" | grep -q '^
   e2e_fail "the game's mixing thread runs without real-time scheduling"
 fi
 sleep 14
-e2e_alive
+e2e_wait_screen "$SCREEN_MENU" 5
 # Enter on the first item confirms it: the confirmation sound plays.
 KEY_AT=$(since "$REC_START" "$(seconds)")
 e2e_keys 1.0 Return
@@ -102,6 +102,7 @@ GAME_AT=$(since "$REC_START" "$(seconds)")
 # Asked where no break is looked for: the server answers on the thread that passes the data.
 pactl list sink-inputs | grep -E 'Buffer Latency|Sink Latency' | sed 's/^\s*/server: /' || true
 e2e_keys 0.5 Return
+e2e_wait_screen "$SCREEN_PLAYING" 10
 # Half a minute of a game: turns and moves with the game's own music and sounds. No drops: the
 # pieces fall at the first level's pace, so no line is cleared and no level brings the next
 # track, whose change is a pause in the music by design.
