@@ -8,7 +8,6 @@
 // the state the frame driver's polls read. Good enough to finish some 40-level games.
 #pragma once
 #include <cstdint>
-#include <cstring>
 
 #include "base/random.h"
 #include "base/replay_file.h"
